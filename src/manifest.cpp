@@ -1,0 +1,51 @@
+#include "manifest.h"
+
+#include <charconv>
+
+namespace pairconv {
+
+std::string format_manifest(int count, std::string_view line_end) {
+  std::string contents = std::to_string(count);
+  contents += line_end;
+  contents += std::to_string(kManifestSecondValue);
+  contents += line_end;
+  return contents;
+}
+
+std::optional<int> parse_manifest(std::string_view contents) {
+  int count = 0;
+  if (std::from_chars(contents.data(), contents.data() + contents.size(), count).ec !=
+      std::errc{}) {
+    return std::nullopt;
+  }
+  // Comparing with what would be written accepts only the canonical form:
+  // no plus sign, no leading zeros, nothing before or after.
+  for (const std::string_view line_end : {std::string_view("\n"), std::string_view("\r\n")}) {
+    if (contents == format_manifest(count, line_end)) {
+      return count;
+    }
+  }
+  return std::nullopt;
+}
+
+SysError write_manifest(int count) {
+  return replace_file_atomically(kManifestName, format_manifest(count, text_line_end()));
+}
+
+SysError read_manifest(int& count, bool& malformed) {
+  // A manifest is at most two short lines; anything much larger is not one.
+  constexpr std::size_t kLargestManifest = 64;
+  std::string contents;
+  malformed = false;
+  if (const SysError error = read_small_file(kManifestName, kLargestManifest, contents);
+      error != 0) {
+    malformed = error == file_too_big_error();
+    return malformed ? 0 : error;
+  }
+  const std::optional<int> recorded = parse_manifest(contents);
+  malformed = !recorded.has_value();
+  count = recorded.value_or(0);
+  return 0;
+}
+
+}  // namespace pairconv

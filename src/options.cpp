@@ -1,0 +1,216 @@
+#include "options.h"
+
+#include <array>
+#include <string_view>
+
+#include "count.h"
+
+namespace pairconv {
+
+namespace {
+
+enum class OptionId { kHelp, kVersion, kDryRun, kVerbose, kUndo, kDirectory, kCount };
+
+struct OptionSpec {
+  OptionId id;
+  char short_name;
+  std::string_view long_name;
+  bool takes_argument;
+};
+
+constexpr std::array<OptionSpec, 7> kOptions = {{
+    {OptionId::kCount, 'c', "count", true},
+    {OptionId::kDirectory, 'C', "directory", true},
+    {OptionId::kDryRun, 'n', "dry-run", false},
+    {OptionId::kUndo, 'u', "undo", false},
+    {OptionId::kVerbose, 'v', "verbose", false},
+    {OptionId::kHelp, 'h', "help", false},
+    {OptionId::kVersion, 'V', "version", false},
+}};
+
+std::string quote(std::string_view text) {
+  return "'" + std::string(text) + "'";
+}
+
+// Applies one option; returns an error message, or "" when it is fine.
+std::string apply(const OptionSpec& spec, const std::string& argument, Options& options) {
+  switch (spec.id) {
+    case OptionId::kHelp:
+      options.show_help = true;
+      break;
+    case OptionId::kVersion:
+      options.show_version = true;
+      break;
+    case OptionId::kDryRun:
+      options.dry_run = true;
+      break;
+    case OptionId::kVerbose:
+      options.verbose = true;
+      break;
+    case OptionId::kUndo:
+      options.undo = true;
+      break;
+    case OptionId::kDirectory:
+      if (argument.empty()) {
+        return "invalid directory ''";
+      }
+      options.directory = argument;
+      break;
+    case OptionId::kCount: {
+      if (argument == "auto") {
+        options.count_source = CountSource::kAuto;
+        break;
+      }
+      // The same rules as the count on standard input.
+      const ParsedCount parsed = parse_count(argument);
+      if (parsed.status == ParsedCount::Status::kNoNumber) {
+        return "invalid count " + quote(argument);
+      }
+      if (parsed.status == ParsedCount::Status::kOutOfRange) {
+        return "count " + quote(argument) + " is out of range (-2147483648 to 2147483647)";
+      }
+      options.count_source = CountSource::kArgument;
+      options.count = parsed.value;
+      break;
+    }
+  }
+  return "";
+}
+
+// Finds a long option by its full name or an unambiguous prefix of it.
+const OptionSpec* find_long(std::string_view name, std::string& error) {
+  const OptionSpec* found = nullptr;
+  std::string candidates;
+  int matches = 0;
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.long_name == name) {
+      return &spec;
+    }
+    if (spec.long_name.starts_with(name)) {
+      found = &spec;
+      ++matches;
+      candidates += " '--" + std::string(spec.long_name) + "'";
+    }
+  }
+  if (matches == 1) {
+    return found;
+  }
+  error = matches == 0
+              ? "unrecognized option '--" + std::string(name) + "'"
+              : "option '--" + std::string(name) + "' is ambiguous; possibilities:" + candidates;
+  return nullptr;
+}
+
+const OptionSpec* find_short(char name) {
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.short_name == name) {
+      return &spec;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+ParsedArguments parse_arguments(const std::vector<std::string>& arguments) {
+  ParsedArguments parsed;
+  const auto usage_error = [&](std::string message) {
+    parsed.error = std::move(message);
+    parsed.suggest_help = true;
+    return parsed;
+  };
+  bool options_ended = false;
+  for (std::size_t index = 0; index < arguments.size(); ++index) {
+    const std::string& argument = arguments[index];
+    if (options_ended || argument.size() < 2 || argument[0] != '-') {
+      return usage_error("extra operand " + quote(argument));
+    }
+    if (argument == "--") {
+      options_ended = true;
+      continue;
+    }
+    if (argument.starts_with("--")) {
+      const std::string_view body = std::string_view(argument).substr(2);
+      const std::size_t equals = body.find('=');
+      std::string error;
+      const OptionSpec* spec = find_long(body.substr(0, equals), error);
+      if (spec == nullptr) {
+        return usage_error(error);
+      }
+      const std::string long_name = "'--" + std::string(spec->long_name) + "'";
+      std::string value;
+      if (equals != std::string_view::npos) {
+        if (!spec->takes_argument) {
+          return usage_error("option " + long_name + " doesn't allow an argument");
+        }
+        value = body.substr(equals + 1);
+      } else if (spec->takes_argument) {
+        if (index + 1 == arguments.size()) {
+          return usage_error("option " + long_name + " requires an argument");
+        }
+        value = arguments[++index];
+      }
+      if (std::string error_text = apply(*spec, value, parsed.options); !error_text.empty()) {
+        parsed.error = std::move(error_text);
+        return parsed;
+      }
+      continue;
+    }
+    // A bundle of short options: -nv, -c12, -C dir.
+    for (std::size_t position = 1; position < argument.size(); ++position) {
+      const OptionSpec* spec = find_short(argument[position]);
+      if (spec == nullptr) {
+        return usage_error("invalid option -- '" + argument.substr(position, 1) + "'");
+      }
+      std::string value;
+      if (spec->takes_argument) {
+        if (position + 1 < argument.size()) {
+          value = argument.substr(position + 1);
+        } else if (index + 1 < arguments.size()) {
+          value = arguments[++index];
+        } else {
+          return usage_error("option requires an argument -- '" + argument.substr(position, 1) +
+                             "'");
+        }
+        position = argument.size();
+      }
+      if (std::string error_text = apply(*spec, value, parsed.options); !error_text.empty()) {
+        parsed.error = std::move(error_text);
+        return parsed;
+      }
+    }
+  }
+  return parsed;
+}
+
+std::string usage_text() {
+  return R"(Usage: pairconv [OPTION]...
+Convert a numbered set of test data in place: rename N.in to .N.in and N.ans
+to .N.out for N = 1 up to the count, then write the manifest .info holding the
+count and 1000. The count is read from standard input unless --count is given.
+No rename ever replaces an existing file; a rename that fails is reported and
+the others go on.
+
+  -c, --count=N        take the count from N instead of standard input;
+                         --count=auto counts the complete pairs present
+  -C, --directory=DIR  work in DIR instead of the current directory
+  -n, --dry-run        change nothing: list the renames that would be done and
+                         report the ones that would fail
+  -u, --undo           turn a converted set back (.N.in to N.in, .N.out to
+                         N.ans) for N up to the count in .info, then remove
+                         .info if every rename succeeded
+  -v, --verbose        print each rename as it is done, and the manifest
+  -h, --help           display this help and exit
+  -V, --version        output version information and exit
+
+Exit status:
+  0  every rename succeeded and the manifest was written
+  1  a rename failed, or the manifest could not be written
+  2  bad usage or no valid count; nothing was changed
+
+Example: echo 12 | pairconv
+  renames 1.in ... 12.in and 1.ans ... 12.ans, and writes .info
+)";
+}
+
+}  // namespace pairconv

@@ -1,0 +1,66 @@
+// The operating-system layer: everything pairconv asks of the disk and the
+// process goes through these few calls, implemented once for POSIX and once
+// for Windows. The rest of the program is the same on both.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pairconv {
+
+// An operating-system error number: errno on POSIX, GetLastError() on Windows.
+// Zero means success.
+using SysError = int;
+
+// The line end of a text file on this platform: LF, or CR LF on Windows.
+std::string_view text_line_end();
+
+// Renames `from` to `to`, failing rather than replacing an existing `to`.
+// On failure both files are left as they were.
+SysError rename_no_replace(const char* from, const char* to);
+
+// Tells what rename_no_replace(from, to) would fail with right now (zero when
+// it would succeed), without changing anything.
+SysError probe_rename_no_replace(const char* from, const char* to);
+
+// Replaces the file `path` with `contents` so that a reader, or a crash at
+// any moment, sees either the old file or the whole new one: the contents go
+// to a fresh file in the same directory, are synced, and that file is renamed
+// over `path`. The new file gets the mode any newly created file gets.
+SysError replace_file_atomically(const char* path, std::string_view contents);
+
+// Tells what replace_file_atomically(path, ...) would fail with for reasons
+// visible now (such as `path` being a directory), without changing anything.
+SysError probe_replace_file(const char* path);
+
+// Reads the whole of a file of at most `limit` bytes into `contents`.
+// A larger file fails with a "too big" error.
+SysError read_small_file(const char* path, std::size_t limit, std::string& contents);
+
+// Removes the file `path`.
+SysError remove_file(const char* path);
+
+// Makes `dir` (UTF-8) the current directory.
+SysError change_directory(const std::string& dir);
+
+// Calls `visit` with the name of every entry of the current directory.
+SysError list_current_directory(const std::function<void(std::string_view name)>& visit);
+
+// The system's description of an error, as one line without a final period.
+std::string describe_error(SysError error);
+
+// The error that reports a file that is too big or malformed to read.
+SysError file_too_big_error();
+
+// The program's arguments (without the program name) as UTF-8.
+std::vector<std::string> command_line_arguments(int argc, char** argv);
+
+// Opens the null device on any of the standard descriptors that the caller
+// left closed, so that no file this process opens lands on one of them and
+// receives what was meant for the terminal.
+void ensure_standard_streams_open();
+
+}  // namespace pairconv

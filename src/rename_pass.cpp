@@ -1,0 +1,55 @@
+#include "rename_pass.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace pairconv {
+
+namespace {
+
+// Writes prefix, digits and suffix into `out` as a C string.
+void compose(char* out, const char* prefix, const char* digits, std::size_t digit_count,
+             const char* suffix) {
+  const std::size_t prefix_length = std::strlen(prefix);
+  std::memcpy(out, prefix, prefix_length);
+  std::memcpy(out + prefix_length, digits, digit_count);
+  std::strcpy(out + prefix_length + digit_count, suffix);
+}
+
+}  // namespace
+
+void PairNames::set_pair(std::int64_t pair) {
+  char digits[24];
+  const auto result = std::to_chars(digits, digits + sizeof digits, pair);
+  const auto digit_count = static_cast<std::size_t>(result.ptr - digits);
+  compose(data_input_, "", digits, digit_count, ".in");
+  compose(data_answer_, "", digits, digit_count, ".ans");
+  compose(converted_input_, ".", digits, digit_count, ".in");
+  compose(converted_answer_, ".", digits, digit_count, ".out");
+}
+
+PassSummary run_rename_pass(Direction direction, int first_pair, int last_pair,
+                            const RenameOperation& rename, const RenameListener& listener) {
+  PassSummary summary;
+  const auto attempt = [&](const char* from, const char* to) {
+    const SysError error = rename(from, to);
+    ++(error == 0 ? summary.succeeded : summary.failed);
+    listener(from, to, error);
+  };
+  PairNames names;
+  // A 64-bit pair number, so that a last pair of INT_MAX ends the loop
+  // instead of overflowing it.
+  for (std::int64_t pair = first_pair; pair <= last_pair; ++pair) {
+    names.set_pair(pair);
+    if (direction == Direction::kConvert) {
+      attempt(names.data_input(), names.converted_input());
+      attempt(names.data_answer(), names.converted_answer());
+    } else {
+      attempt(names.converted_input(), names.data_input());
+      attempt(names.converted_answer(), names.data_answer());
+    }
+  }
+  return summary;
+}
+
+}  // namespace pairconv

@@ -1,0 +1,58 @@
+// The rename pass: moves every pair from 1 up to the count between the data
+// naming (n.in, n.ans) and the converted naming (.n.in, .n.out), one file at a
+// time, input file first, pair n finished before pair n + 1.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "platform.h"
+
+namespace pairconv {
+
+enum class Direction {
+  kConvert,  // n.in -> .n.in, n.ans -> .n.out
+  kUndo,     // .n.in -> n.in, .n.out -> n.ans
+};
+
+// The four names of one pair, formatted into fixed buffers that are reused
+// from pair to pair, so the pass allocates nothing however long it runs.
+class PairNames {
+ public:
+  explicit PairNames(std::int64_t pair = 1) { set_pair(pair); }
+
+  void set_pair(std::int64_t pair);
+
+  const char* data_input() const { return data_input_; }              // n.in
+  const char* data_answer() const { return data_answer_; }            // n.ans
+  const char* converted_input() const { return converted_input_; }    // .n.in
+  const char* converted_answer() const { return converted_answer_; }  // .n.out
+
+ private:
+  // 20 digits of the largest pair number, the dot, the suffix and the NUL.
+  static constexpr std::size_t kCapacity = 32;
+  char data_input_[kCapacity] = {};
+  char data_answer_[kCapacity] = {};
+  char converted_input_[kCapacity] = {};
+  char converted_answer_[kCapacity] = {};
+};
+
+// Performs one rename; returns zero or the system's error. The real one is
+// rename_no_replace; tests pass one that records the calls.
+using RenameOperation = std::function<SysError(const char* from, const char* to)>;
+
+// Told of every rename as it is tried, with its outcome.
+using RenameListener = std::function<void(const char* from, const char* to, SysError error)>;
+
+struct PassSummary {
+  std::int64_t succeeded = 0;
+  std::int64_t failed = 0;
+};
+
+// Runs the pass for pairs `first_pair` up to and including `last_pair`
+// (nothing when last_pair < first_pair). A failed rename is reported to the
+// listener and the pass goes on with the next file.
+PassSummary run_rename_pass(Direction direction, int first_pair, int last_pair,
+                            const RenameOperation& rename, const RenameListener& listener);
+
+}  // namespace pairconv

@@ -1,0 +1,90 @@
+#include "rename_pass.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+namespace pairconv {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// Records each rename the pass asks for, failing the ones it is told to.
+struct RecordingDisk {
+  std::vector<std::string> calls;
+  std::vector<std::string> failing_sources;
+
+  RenameOperation operation() {
+    return [this](const char* from, const char* to) -> SysError {
+      calls.push_back(std::string(from) + " -> " + to);
+      for (const std::string& failing : failing_sources) {
+        if (failing == from) {
+          return 2;
+        }
+      }
+      return 0;
+    };
+  }
+};
+
+const RenameListener kIgnore = [](const char*, const char*, SysError) {};
+
+TEST(RenamePass, RenamesInputThenAnswerPairByPair) {
+  RecordingDisk disk;
+  const PassSummary summary =
+      run_rename_pass(Direction::kConvert, 1, 12, disk.operation(), kIgnore);
+  ASSERT_EQ(disk.calls.size(), 24u);
+  EXPECT_EQ(disk.calls[0], "1.in -> .1.in");
+  EXPECT_EQ(disk.calls[1], "1.ans -> .1.out");
+  EXPECT_EQ(disk.calls[2], "2.in -> .2.in");
+  EXPECT_EQ(disk.calls[18], "10.in -> .10.in");
+  EXPECT_EQ(disk.calls[23], "12.ans -> .12.out");
+  EXPECT_EQ(summary.succeeded, 24);
+  EXPECT_EQ(summary.failed, 0);
+}
+
+TEST(RenamePass, UndoMovesTheSameFilesBack) {
+  RecordingDisk disk;
+  run_rename_pass(Direction::kUndo, 1, 2, disk.operation(), kIgnore);
+  EXPECT_THAT(disk.calls,
+              ElementsAre(".1.in -> 1.in", ".1.out -> 1.ans", ".2.in -> 2.in", ".2.out -> 2.ans"));
+}
+
+TEST(RenamePass, CountOfZeroOrLessDoesNothing) {
+  for (const int count : {0, -4, INT_MIN}) {
+    RecordingDisk disk;
+    run_rename_pass(Direction::kConvert, 1, count, disk.operation(), kIgnore);
+    EXPECT_THAT(disk.calls, IsEmpty()) << count;
+  }
+}
+
+TEST(RenamePass, FailureIsReportedAndThePassGoesOn) {
+  RecordingDisk disk;
+  disk.failing_sources = {"2.in"};
+  std::vector<std::string> reports;
+  const PassSummary summary = run_rename_pass(
+      Direction::kConvert, 1, 3, disk.operation(),
+      [&](const char* from, const char* to, SysError error) {
+        reports.push_back(std::string(from) + " " + to + " " + std::to_string(error));
+      });
+  EXPECT_EQ(disk.calls.size(), 6u);
+  EXPECT_EQ(reports[2], "2.in .2.in 2");
+  EXPECT_EQ(reports[3], "2.ans .2.out 0");
+  EXPECT_EQ(summary.succeeded, 5);
+  EXPECT_EQ(summary.failed, 1);
+}
+
+TEST(RenamePass, EndsAfterTheLargestPairNumber) {
+  RecordingDisk disk;
+  run_rename_pass(Direction::kConvert, INT_MAX - 1, INT_MAX, disk.operation(), kIgnore);
+  EXPECT_THAT(disk.calls,
+              ElementsAre("2147483646.in -> .2147483646.in", "2147483646.ans -> .2147483646.out",
+                          "2147483647.in -> .2147483647.in", "2147483647.ans -> .2147483647.out"));
+}
+
+}  // namespace
+}  // namespace pairconv

@@ -1,0 +1,214 @@
+#include "test_tree.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace pairconv::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> command_prefix() {
+  std::vector<std::string> words;
+  if (const char* command = std::getenv("PAIRCONV_COMMAND"); command != nullptr && *command) {
+    std::istringstream stream(command);
+    for (std::string word; stream >> word;) {
+      words.push_back(word);
+    }
+  } else {
+    words.emplace_back(PAIRCONV_NATIVE_BINARY);
+  }
+  return words;
+}
+
+std::string without_carriage_returns(std::string text) {
+  std::string result;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
+      result += text[i];
+    }
+  }
+  return result;
+}
+
+std::string drain(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return text;
+}
+
+}  // namespace
+
+TempDir::TempDir() {
+  std::string pattern = (fs::temp_directory_path() / "pairconv-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error("mkdtemp failed");
+  }
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+Tree read_tree(const fs::path& root) {
+  Tree tree;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string name = fs::relative(entry.path(), root).generic_string();
+    tree[name] = entry.is_directory() ? "<dir>" : read_file(entry.path());
+  }
+  return tree;
+}
+
+void write_file(const fs::path& path, const std::string& contents) {
+  std::ofstream stream(path, std::ios::binary | std::ios::trunc);
+  stream << contents;
+  if (!stream) {
+    throw std::runtime_error("cannot write " + path.string());
+  }
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream stream(path, std::ios::binary);
+  std::ostringstream contents;
+  contents << stream.rdbuf();
+  return contents.str();
+}
+
+std::string data_contents(const std::string& name) {
+  return "data of " + name + "\n";
+}
+
+void make_pairs(const fs::path& dir, int count) {
+  for (int pair = 1; pair <= count; ++pair) {
+    for (const char* suffix : {".in", ".ans"}) {
+      const std::string name = std::to_string(pair) + suffix;
+      write_file(dir / name, data_contents(name));
+    }
+  }
+}
+
+bool target_is_windows() {
+  const char* target = std::getenv("PAIRCONV_TARGET");
+  return target != nullptr && std::string(target) == "windows";
+}
+
+std::string expected_manifest(int count) {
+  const std::string line_end = target_is_windows() ? "\r\n" : "\n";
+  return std::to_string(count) + line_end + "1000" + line_end;
+}
+
+RunningProgram start_pairconv(const fs::path& dir, const std::vector<std::string>& arguments,
+                              const RunOptions& options) {
+  // Standard streams go through files outside `dir`, so no pipe can fill up
+  // and the tree under test holds only what pairconv leaves there.
+  static int serial = 0;
+  const fs::path streams =
+      fs::temp_directory_path() /
+      ("pairconv-streams-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+  fs::create_directories(streams);
+  RunningProgram program{-1, streams / "out", streams / "err"};
+  const fs::path in_file = streams / "in";
+  write_file(in_file, options.standard_input);
+
+  std::vector<std::string> words = command_prefix();
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) {
+    argv.push_back(word.data());
+  }
+  argv.push_back(nullptr);
+
+  // Under a zero file size limit the child could not write to a file, so its
+  // output comes through pipes; it is small enough then to wait in them.
+  int out_pipe[2] = {-1, -1};
+  int err_pipe[2] = {-1, -1};
+  if (options.zero_file_size_limit && (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0)) {
+    throw std::runtime_error("pipe failed");
+  }
+  program.pid = ::fork();
+  if (program.pid < 0) {
+    throw std::runtime_error("fork failed");
+  }
+  if (program.pid == 0) {
+    const auto redirect = [](const fs::path& path, int flags, int target) {
+      const int fd = ::open(path.c_str(), flags, 0644);
+      if (fd < 0 || ::dup2(fd, target) < 0) {
+        ::_exit(126);
+      }
+      ::close(fd);
+    };
+    if (options.close_standard_input) {
+      ::close(STDIN_FILENO);
+    } else {
+      redirect(in_file, O_RDONLY, STDIN_FILENO);
+    }
+    if (options.zero_file_size_limit) {
+      ::dup2(out_pipe[1], STDOUT_FILENO);
+      ::dup2(err_pipe[1], STDERR_FILENO);
+      for (const int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) {
+        ::close(fd);
+      }
+    } else {
+      redirect(program.out_file, O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
+      redirect(program.err_file, O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
+    }
+    if (options.zero_file_size_limit) {
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{0, 0};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (::chdir(dir.c_str()) != 0) {
+      ::_exit(126);
+    }
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  if (options.zero_file_size_limit) {
+    ::close(out_pipe[1]);
+    ::close(err_pipe[1]);
+    program.out_pipe = out_pipe[0];
+    program.err_pipe = err_pipe[0];
+  }
+  return program;
+}
+
+RunResult wait_for(const RunningProgram& program) {
+  int wait_status = 0;
+  while (::waitpid(program.pid, &wait_status, 0) < 0 && errno == EINTR) {
+  }
+  RunResult result;
+  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+  if (program.out_pipe >= 0) {
+    result.out = without_carriage_returns(drain(program.out_pipe));
+    result.err = without_carriage_returns(drain(program.err_pipe));
+  } else {
+    result.out = without_carriage_returns(read_file(program.out_file));
+    result.err = without_carriage_returns(read_file(program.err_file));
+  }
+  std::error_code ignored;
+  fs::remove_all(program.out_file.parent_path(), ignored);
+  return result;
+}
+
+RunResult run_pairconv(const fs::path& dir, const std::vector<std::string>& arguments,
+                       const RunOptions& options) {
+  return wait_for(start_pairconv(dir, arguments, options));
+}
+
+}  // namespace pairconv::testing
