@@ -18,6 +18,9 @@ using SysError = int;
 // The line end of a text file on this platform: LF, or CR LF on Windows.
 std::string_view text_line_end();
 
+// The separator this platform's users write between directory and file.
+std::string_view path_separator();
+
 // Renames `from` to `to`, failing rather than replacing an existing `to`.
 // On failure both files are left as they were.
 SysError rename_no_replace(const char* from, const char* to);

@@ -78,9 +78,9 @@ SysError link_then_unlink(const char* from, const char* to) {
 
 }  // namespace
 
-std::string_view text_line_end() {
-  return "\n";
-}
+std::string_view text_line_end() { return "\n"; }
+
+std::string_view path_separator() { return "/"; }
 
 SysError rename_no_replace(const char* from, const char* to) {
   const SysError error = atomic_rename_no_replace(from, to);

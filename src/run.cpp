@@ -28,7 +28,7 @@ class Console {
   void set_directory(const std::string& directory) {
     prefix_ = directory;
     if (!prefix_.ends_with('/') && !prefix_.ends_with('\\')) {
-      prefix_ += '/';
+      prefix_ += path_separator();
     }
   }
 

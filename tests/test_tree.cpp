@@ -104,8 +104,8 @@ void make_pairs(const fs::path& dir, int count) {
 }
 
 bool target_is_windows() {
-  const char* target = std::getenv("PAIRCONV_TARGET");
-  return target != nullptr && std::string(target) == "windows";
+  static const bool windows = command_prefix().back().ends_with(".exe");
+  return windows;
 }
 
 std::string expected_manifest(int count) {

@@ -61,7 +61,8 @@ struct RunningProgram {
   int err_pipe = -1;
 };
 
-// Whether the pairconv under test is the Windows build.
+// Whether the pairconv under test is the Windows build: the command that
+// runs it (PAIRCONV_COMMAND, split at spaces) ends in a .exe.
 bool target_is_windows();
 
 // The manifest pairconv writes for `count` on the platform under test.
