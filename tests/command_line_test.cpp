@@ -117,8 +117,8 @@ TEST(CommandLine, DirectoryOptionWorksThereAndNamesFilesFromHere) {
   const RunResult result = run_pairconv(here.path(), {"-C", "data"}, {.standard_input = "3"});
   EXPECT_EQ(result.status, 1);
   const std::string sub = target_is_windows() ? "data\\" : "data/";
-  EXPECT_THAT(result.err, StartsWith("pairconv: cannot rename '" + sub + "2.in' to '" + sub +
-                                     ".2.in': "));
+  EXPECT_THAT(result.err,
+              StartsWith("pairconv: cannot rename '" + sub + "2.in' to '" + sub + ".2.in': "));
   EXPECT_EQ(read_file(here / "data" / ".info"), expected_manifest(3));
   EXPECT_TRUE(fs::exists(here / "data" / ".3.out"));
   EXPECT_EQ(read_tree(here.path()).count(".info"), 0u);
