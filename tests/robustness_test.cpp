@@ -1,0 +1,265 @@
+// Trying hard to break pairconv: hostile standard input, kills in the middle
+// of a run, two runs at once, a manifest that cannot be written. Whatever
+// happens, every file must exist exactly once, under its old name or its new
+// one, with its contents, and the manifest must be the old one or a whole new one.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <filesystem>
+#include <optional>
+#include <thread>
+
+#include "test_tree.h"
+
+namespace pairconv::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+constexpr char kOldManifest[] = "7\n1000\n";
+
+#define SKIP_ON_WINDOWS(what)                                         \
+  if (target_is_windows()) {                                          \
+    GTEST_SKIP() << "POSIX only (" what "): not run against Windows"; \
+  }
+
+std::size_t line_count(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// Temporary manifest files that a killed run could not clean up.
+std::size_t take_temporary_manifests(Tree& tree) {
+  std::size_t taken = 0;
+  for (auto entry = tree.begin(); entry != tree.end();) {
+    if (entry->first.starts_with(".info.tmp.")) {
+      entry = tree.erase(entry);
+      ++taken;
+    } else {
+      ++entry;
+    }
+  }
+  return taken;
+}
+
+struct Consistency {
+  int moved = 0;                    // files found under their new name
+  std::size_t temporary_files = 0;  // manifests caught half-way
+};
+
+// Checks the promise on a tree made by make_pairs(pairs) with kOldManifest,
+// after a run for `count` pairs that may have been stopped at any point.
+Consistency expect_consistent(const fs::path& dir, int pairs, int count) {
+  Consistency found;
+  Tree tree = read_tree(dir);
+  found.temporary_files = take_temporary_manifests(tree);
+  for (int pair = 1; pair <= pairs; ++pair) {
+    const std::string n = std::to_string(pair);
+    for (const auto& [old_name, new_name] :
+         {std::pair{n + ".in", "." + n + ".in"}, std::pair{n + ".ans", "." + n + ".out"}}) {
+      const bool at_old = tree.contains(old_name);
+      const bool at_new = tree.contains(new_name);
+      EXPECT_NE(at_old, at_new) << old_name << " must be under exactly one name";
+      EXPECT_EQ(tree[at_new ? new_name : old_name], data_contents(old_name));
+      found.moved += at_new ? 1 : 0;
+      tree.erase(old_name);
+      tree.erase(new_name);
+    }
+  }
+  if (tree.contains(".info")) {
+    EXPECT_THAT(tree[".info"],
+                ::testing::AnyOf(std::string(kOldManifest), expected_manifest(count)));
+    tree.erase(".info");
+  }
+  EXPECT_TRUE(tree.empty()) << "unexpected files, first " << tree.begin()->first;
+  return found;
+}
+
+TEST(HostileInput, EveryStandardInputGetsItsDefinedOutcome) {
+  const std::string blanks(10 << 20, ' ');
+  const struct {
+    const char* name;
+    std::string input;
+    std::optional<int> count;  // none: rejected with status 2
+    bool close_input = false;
+  } cases[] = {
+      {"empty", "", std::nullopt},
+      {"closed", "", std::nullopt, true},
+      {"only white space", " \t\n\r\v\f ", std::nullopt},
+      {"10 MB of blanks first", blanks + "3", 3},
+      {"NUL before the number",
+       std::string("\0"
+                   "3",
+                   2),
+       std::nullopt},
+      {"NUL after the number",
+       std::string("3\0"
+                   "9",
+                   3),
+       3},
+      {"binary garbage",
+       "\x80\xff\xfe\x01\x7f"
+       "3",
+       std::nullopt},
+      {"lone sign", "+", std::nullopt},
+      {"sign then blank", "- 3", std::nullopt},
+      {"lowest count", "-2147483648", INT_MIN},
+      {"one below it", "-2147483649", std::nullopt},
+      {"one above the highest", "2147483648", std::nullopt},
+      {"no trailing newline", "2", 2},
+      {"5,000 leading zeros", std::string(5000, '0') + "3", 3},
+  };
+  for (const auto& c : cases) {
+    if (c.close_input && target_is_windows()) {
+      continue;  // a closed descriptor does not reach a Windows program through Wine
+    }
+    TempDir dir;
+    make_pairs(dir.path(), 4);
+    write_file(dir / ".info", kOldManifest);
+    const Tree before = read_tree(dir.path());
+    const RunResult result = run_pairconv(
+        dir.path(), {}, {.standard_input = c.input, .close_standard_input = c.close_input});
+    if (!c.count) {
+      EXPECT_EQ(result.status, 2) << c.name;
+      EXPECT_EQ(line_count(result.err), 1u) << c.name << ": " << result.err;
+      EXPECT_EQ(read_tree(dir.path()), before) << c.name;
+    } else {
+      EXPECT_EQ(result.status, 0) << c.name << ": " << result.err;
+      EXPECT_EQ(read_file(dir / ".info"), expected_manifest(*c.count)) << c.name;
+      expect_consistent(dir.path(), 4, *c.count);
+    }
+  }
+}
+
+TEST(HostileInput, HighestCountIsAcceptedAndThePassStarts) {
+  SKIP_ON_WINDOWS("stops the run with a signal");
+  TempDir dir;
+  make_pairs(dir.path(), 2);
+  const RunningProgram program = start_pairconv(dir.path(), {}, {.standard_input = "2147483647"});
+  // The pass over every pair number would take hours; seeing the first pairs
+  // moved shows the count was taken.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!fs::exists(dir / ".2.out") && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ::kill(program.pid, SIGKILL);
+  const RunResult result = wait_for(program);
+  EXPECT_EQ(result.status, 128 + SIGKILL);
+  EXPECT_TRUE(fs::exists(dir / ".1.in"));
+  EXPECT_TRUE(fs::exists(dir / ".2.out"));
+}
+
+TEST(Interruption, KilledAtAnyPointLosesNothing) {
+  SKIP_ON_WINDOWS("stops the run with a signal");
+  constexpr int kPairs = 3000;
+  // How long a whole run takes here, to spread the kills over it.
+  TempDir timing;
+  make_pairs(timing.path(), kPairs);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(run_pairconv(timing.path(), {}, {.standard_input = std::to_string(kPairs)}).status, 0);
+  const auto whole_run = std::chrono::steady_clock::now() - start;
+
+  std::size_t caught_in_manifest = 0;
+  for (const double fraction : {0.05, 0.2, 0.4, 0.6, 0.8, 0.9, 0.95, 1.0, 1.05}) {
+    TempDir dir;
+    make_pairs(dir.path(), kPairs);
+    write_file(dir / ".info", kOldManifest);
+    const Tree original = read_tree(dir.path());
+    const RunningProgram program =
+        start_pairconv(dir.path(), {}, {.standard_input = std::to_string(kPairs)});
+    std::this_thread::sleep_for(
+        std::chrono::duration_cast<std::chrono::microseconds>(whole_run * fraction));
+    ::kill(program.pid, SIGKILL);
+    wait_for(program);
+    const Consistency after_kill = expect_consistent(dir.path(), kPairs, kPairs);
+    caught_in_manifest += after_kill.temporary_files;
+
+    // Running again finishes the job and reports exactly the files already moved.
+    const RunResult again =
+        run_pairconv(dir.path(), {}, {.standard_input = std::to_string(kPairs)});
+    EXPECT_EQ(again.status, after_kill.moved > 0 ? 1 : 0) << fraction;
+    EXPECT_EQ(line_count(again.err), static_cast<std::size_t>(after_kill.moved)) << fraction;
+    EXPECT_EQ(expect_consistent(dir.path(), kPairs, kPairs).moved, 2 * kPairs);
+    EXPECT_EQ(read_file(dir / ".info"), expected_manifest(kPairs));
+
+    const RunResult undone = run_pairconv(dir.path(), {"--undo"});
+    EXPECT_EQ(undone.status, 0) << undone.err;
+    Tree restored = read_tree(dir.path());
+    take_temporary_manifests(restored);
+    Tree expected = original;
+    expected.erase(".info");
+    EXPECT_EQ(restored, expected) << fraction;
+  }
+  RecordProperty("kills_during_manifest_write", static_cast<int>(caught_in_manifest));
+}
+
+TEST(Interruption, KilledAroundTheManifestWriteNeverLeavesItTruncated) {
+  SKIP_ON_WINDOWS("stops the run with a signal");
+  // A long pass over missing files brings the manifest write late and
+  // makes its timing steady; the kills are aimed around it.
+  constexpr int kCount = 20000;
+  TempDir timing;
+  const auto start = std::chrono::steady_clock::now();
+  run_pairconv(timing.path(), {"-c", std::to_string(kCount)});
+  const auto whole_run = std::chrono::steady_clock::now() - start;
+  std::size_t caught_in_manifest = 0;
+  for (int attempt = 0; attempt < 12; ++attempt) {
+    TempDir dir;
+    write_file(dir / ".info", kOldManifest);
+    const RunningProgram program = start_pairconv(dir.path(), {"-c", std::to_string(kCount)});
+    std::this_thread::sleep_for(
+        std::chrono::duration_cast<std::chrono::microseconds>(whole_run * (0.9 + 0.02 * attempt)));
+    ::kill(program.pid, SIGKILL);
+    wait_for(program);
+    Tree tree = read_tree(dir.path());
+    caught_in_manifest += take_temporary_manifests(tree);
+    ASSERT_EQ(tree.size(), 1u);
+    EXPECT_THAT(tree[".info"],
+                ::testing::AnyOf(std::string(kOldManifest), expected_manifest(kCount)));
+  }
+  RecordProperty("kills_during_manifest_write", static_cast<int>(caught_in_manifest));
+}
+
+TEST(Concurrency, TwoRunsAtOnceShareTheWorkAndOverwriteNothing) {
+  constexpr int kPairs = 2000;
+  TempDir dir;
+  make_pairs(dir.path(), kPairs);
+  const std::string count = std::to_string(kPairs);
+  const RunningProgram first = start_pairconv(dir.path(), {}, {.standard_input = count});
+  const RunningProgram second = start_pairconv(dir.path(), {}, {.standard_input = count});
+  const RunResult first_result = wait_for(first);
+  const RunResult second_result = wait_for(second);
+  EXPECT_EQ(expect_consistent(dir.path(), kPairs, kPairs).moved, 2 * kPairs);
+  EXPECT_EQ(read_file(dir / ".info"), expected_manifest(kPairs));
+  // Each file was moved by one run; the other reported it lost.
+  EXPECT_EQ(line_count(first_result.err) + line_count(second_result.err), 2u * kPairs);
+  for (const RunResult* result : {&first_result, &second_result}) {
+    EXPECT_EQ(result->status, result->err.empty() ? 0 : 1);
+    if (!result->err.empty()) {
+      EXPECT_THAT(result->err, StartsWith("pairconv: cannot rename '"));
+    }
+  }
+}
+
+TEST(ManifestFailure, FileSizeLimitKeepsTheOldManifest) {
+  SKIP_ON_WINDOWS("uses RLIMIT_FSIZE");
+  TempDir dir;
+  make_pairs(dir.path(), 2);
+  write_file(dir / ".info", kOldManifest);
+  const RunResult result =
+      run_pairconv(dir.path(), {}, {.standard_input = "2", .zero_file_size_limit = true});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "pairconv: cannot write '.info': File too large\n");
+  Tree tree = read_tree(dir.path());
+  EXPECT_EQ(take_temporary_manifests(tree), 0u);
+  EXPECT_EQ(tree[".info"], kOldManifest);
+  EXPECT_EQ(expect_consistent(dir.path(), 2, 2).moved, 4);
+}
+
+}  // namespace
+}  // namespace pairconv::testing
