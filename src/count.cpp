@@ -19,7 +19,8 @@ ParsedCount read_count(std::FILE* stream) {
   return scan_count([&] { return std::getc(stream); },
                     [&](int c) {
                       if (c != EOF) {
-                        std::ungetc(c, stream);
+                        // Pushing back the one character just read cannot fail.
+                        (void)std::ungetc(c, stream);
                       }
                     });
 }

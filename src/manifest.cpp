@@ -20,12 +20,9 @@ std::optional<int> parse_manifest(std::string_view contents) {
   }
   // Comparing with what would be written accepts only the canonical form:
   // no plus sign, no leading zeros, nothing before or after.
-  for (const std::string_view line_end : {std::string_view("\n"), std::string_view("\r\n")}) {
-    if (contents == format_manifest(count, line_end)) {
-      return count;
-    }
-  }
-  return std::nullopt;
+  const bool canonical =
+      contents == format_manifest(count, "\n") || contents == format_manifest(count, "\r\n");
+  return canonical ? std::optional<int>(count) : std::nullopt;
 }
 
 SysError write_manifest(int count) {

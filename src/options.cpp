@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -102,12 +103,10 @@ const OptionSpec* find_long(std::string_view name, std::string& error) {
 }
 
 const OptionSpec* find_short(char name) {
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.short_name == name) {
-      return &spec;
-    }
-  }
-  return nullptr;
+  const auto* found =
+      std::find_if(kOptions.begin(), kOptions.end(),
+                   [name](const OptionSpec& spec) { return spec.short_name == name; });
+  return found == kOptions.end() ? nullptr : found;
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ std::string directory_of(const char* path) {
   if (slash == path) {
     return "/";
   }
-  return std::string(path, slash);
+  return {path, slash};
 }
 
 // Where the kernel and filesystem offer it, the no-replace check and the
@@ -78,9 +78,13 @@ SysError link_then_unlink(const char* from, const char* to) {
 
 }  // namespace
 
-std::string_view text_line_end() { return "\n"; }
+std::string_view text_line_end() {
+  return "\n";
+}
 
-std::string_view path_separator() { return "/"; }
+std::string_view path_separator() {
+  return "/";
+}
 
 SysError rename_no_replace(const char* from, const char* to) {
   const SysError error = atomic_rename_no_replace(from, to);
@@ -218,7 +222,8 @@ SysError file_too_big_error() {
 }
 
 std::vector<std::string> command_line_arguments(int argc, char** argv) {
-  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+  std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return arguments;
 }
 
 void ensure_standard_streams_open() {

@@ -1,6 +1,7 @@
 // The platform layer on Windows, through the wide-character Win32 calls so
 // that any directory name works.
 #include <windows.h>
+// shellapi.h needs windows.h first.
 #include <shellapi.h>
 
 #include <string>
@@ -15,11 +16,10 @@ std::wstring widen(std::string_view utf8) {
   if (utf8.empty()) {
     return {};
   }
-  const int size = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                         nullptr, 0);
+  const int size =
+      ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-                        size);
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
   return wide;
 }
 
@@ -35,7 +35,9 @@ std::string narrow(std::wstring_view wide) {
   return utf8;
 }
 
-SysError last_error() { return static_cast<SysError>(::GetLastError()); }
+SysError last_error() {
+  return static_cast<SysError>(::GetLastError());
+}
 
 bool exists(const std::wstring& path) {
   return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -43,9 +45,13 @@ bool exists(const std::wstring& path) {
 
 }  // namespace
 
-std::string_view text_line_end() { return "\r\n"; }
+std::string_view text_line_end() {
+  return "\r\n";
+}
 
-std::string_view path_separator() { return "\\"; }
+std::string_view path_separator() {
+  return "\\";
+}
 
 SysError rename_no_replace(const char* from, const char* to) {
   // Without MOVEFILE_REPLACE_EXISTING the move fails when `to` exists, in
@@ -75,8 +81,7 @@ SysError replace_file_atomically(const char* path, std::string_view contents) {
                 std::to_wstring(attempt);
     file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE &&
-        (::GetLastError() != ERROR_FILE_EXISTS || attempt >= 100)) {
+    if (file == INVALID_HANDLE_VALUE && (::GetLastError() != ERROR_FILE_EXISTS || attempt >= 100)) {
       return last_error();
     }
   }
@@ -114,10 +119,9 @@ SysError probe_replace_file(const char* path) {
 }
 
 SysError read_small_file(const char* path, std::size_t limit, std::string& contents) {
-  const HANDLE file =
-      ::CreateFileW(widen(path).c_str(), GENERIC_READ,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = ::CreateFileW(widen(path).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     return last_error();
   }
@@ -174,14 +178,16 @@ std::string describe_error(SysError error) {
       nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   std::string text = length > 0 ? narrow(std::wstring_view(buffer, length)) : "";
   ::LocalFree(buffer);
-  while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' ||
-                           text.back() == '.')) {
+  while (!text.empty() &&
+         (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' || text.back() == '.')) {
     text.pop_back();
   }
   return text.empty() ? "error " + std::to_string(error) : text;
 }
 
-SysError file_too_big_error() { return ERROR_FILE_TOO_LARGE; }
+SysError file_too_big_error() {
+  return ERROR_FILE_TOO_LARGE;
+}
 
 std::vector<std::string> command_line_arguments(int, char**) {
   // The narrow argv is in the ANSI code page and may have lost characters;

@@ -1,19 +1,19 @@
 #include "rename_pass.h"
 
+#include <algorithm>
 #include <charconv>
-#include <cstring>
+#include <string_view>
 
 namespace pairconv {
 
 namespace {
 
 // Writes prefix, digits and suffix into `out` as a C string.
-void compose(char* out, const char* prefix, const char* digits, std::size_t digit_count,
-             const char* suffix) {
-  const std::size_t prefix_length = std::strlen(prefix);
-  std::memcpy(out, prefix, prefix_length);
-  std::memcpy(out + prefix_length, digits, digit_count);
-  std::strcpy(out + prefix_length + digit_count, suffix);
+void compose(char* out, std::string_view prefix, std::string_view digits, std::string_view suffix) {
+  out = std::copy(prefix.begin(), prefix.end(), out);
+  out = std::copy(digits.begin(), digits.end(), out);
+  out = std::copy(suffix.begin(), suffix.end(), out);
+  *out = '\0';
 }
 
 }  // namespace
@@ -21,11 +21,11 @@ void compose(char* out, const char* prefix, const char* digits, std::size_t digi
 void PairNames::set_pair(std::int64_t pair) {
   char digits[24];
   const auto result = std::to_chars(digits, digits + sizeof digits, pair);
-  const auto digit_count = static_cast<std::size_t>(result.ptr - digits);
-  compose(data_input_, "", digits, digit_count, ".in");
-  compose(data_answer_, "", digits, digit_count, ".ans");
-  compose(converted_input_, ".", digits, digit_count, ".in");
-  compose(converted_answer_, ".", digits, digit_count, ".out");
+  const std::string_view number(digits, static_cast<std::size_t>(result.ptr - digits));
+  compose(data_input_, "", number, ".in");
+  compose(data_answer_, "", number, ".ans");
+  compose(converted_input_, ".", number, ".in");
+  compose(converted_answer_, ".", number, ".out");
 }
 
 PassSummary run_rename_pass(Direction direction, int first_pair, int last_pair,

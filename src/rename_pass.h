@@ -23,10 +23,10 @@ class PairNames {
 
   void set_pair(std::int64_t pair);
 
-  const char* data_input() const { return data_input_; }              // n.in
-  const char* data_answer() const { return data_answer_; }            // n.ans
-  const char* converted_input() const { return converted_input_; }    // .n.in
-  const char* converted_answer() const { return converted_answer_; }  // .n.out
+  [[nodiscard]] const char* data_input() const { return data_input_; }              // n.in
+  [[nodiscard]] const char* data_answer() const { return data_answer_; }            // n.ans
+  [[nodiscard]] const char* converted_input() const { return converted_input_; }    // .n.in
+  [[nodiscard]] const char* converted_answer() const { return converted_answer_; }  // .n.out
 
  private:
   // 20 digits of the largest pair number, the dot, the suffix and the NUL.

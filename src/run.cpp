@@ -33,19 +33,21 @@ class Console {
   }
 
   // The file `name` of the working directory, quoted for a message.
-  std::string quoted(std::string_view name) const {
+  [[nodiscard]] std::string quoted(std::string_view name) const {
     return "'" + prefix_ + std::string(name) + "'";
   }
 
   void error(const std::string& message) const {
-    std::fprintf(err_, "%s: %s\n", kProgram, message.c_str());
+    // Nothing can be done about a failing standard error.
+    (void)std::fprintf(err_, "%s: %s\n", kProgram, message.c_str());
   }
 
   void error(const std::string& message, SysError reason) const {
     error(message + ": " + describe_error(reason));
   }
 
-  void line(const std::string& text) const { std::fprintf(out_, "%s\n", text.c_str()); }
+  // A failed write shows in the stream's error flag, checked at the end.
+  void line(const std::string& text) const { (void)std::fprintf(out_, "%s\n", text.c_str()); }
 
  private:
   std::FILE* out_;
@@ -175,7 +177,8 @@ bool finish_manifest(const Options& options, int count, const PassSummary& summa
 int run(const Options& options, std::FILE* in, std::FILE* out, std::FILE* err) {
   Console console(out, err);
   if (options.show_help || options.show_version) {
-    std::fputs(options.show_help ? usage_text().c_str() : "pairconv " PAIRCONV_VERSION "\n", out);
+    (void)std::fputs(options.show_help ? usage_text().c_str() : "pairconv " PAIRCONV_VERSION "\n",
+                     out);
     if (std::fflush(out) != 0) {
       console.error("write error", errno);
       return kExitFailure;
@@ -222,9 +225,9 @@ int run_command_line(const std::vector<std::string>& arguments, std::FILE* in, s
                      std::FILE* err) {
   const ParsedArguments parsed = parse_arguments(arguments);
   if (!parsed.error.empty()) {
-    std::fprintf(err, "%s: %s\n", kProgram, parsed.error.c_str());
+    (void)std::fprintf(err, "%s: %s\n", kProgram, parsed.error.c_str());
     if (parsed.suggest_help) {
-      std::fprintf(err, "Try '%s --help' for more information.\n", kProgram);
+      (void)std::fprintf(err, "Try '%s --help' for more information.\n", kProgram);
     }
     return kExitUsage;
   }
