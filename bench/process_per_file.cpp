@@ -1,0 +1,28 @@
+// The design pairconv replaces: one command interpreter per file, here with
+// the system's `mv -n`. Usage: process_per_file DIR < count
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+  if (argc != 2 || ::chdir(argv[1]) != 0) {
+    return 2;
+  }
+  int count = 0;
+  if (std::scanf("%d", &count) != 1) {
+    return 2;
+  }
+  char command[1010];
+  for (long pair = 1; pair <= count; ++pair) {
+    std::snprintf(command, sizeof command, "mv -n %ld.in .%ld.in", pair, pair);
+    (void)std::system(command);
+    std::snprintf(command, sizeof command, "mv -n %ld.ans .%ld.out", pair, pair);
+    (void)std::system(command);
+  }
+  std::FILE* manifest = std::freopen(".info", "w", stdout);
+  if (manifest != nullptr) {
+    std::printf("%d\n1000\n", count);
+  }
+  return 0;
+}
