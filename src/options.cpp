@@ -12,14 +12,14 @@ namespace {
 
 enum class OptionId { kHelp, kVersion, kDryRun, kVerbose, kUndo, kDirectory, kCount };
 
-struct OptionSpec {
+struct OptionDefinition {
   OptionId id;
   char short_name;
   std::string_view long_name;
   bool takes_argument;
 };
 
-constexpr std::array<OptionSpec, 7> kOptions = {{
+constexpr std::array<OptionDefinition, 7> kOptions = {{
     {OptionId::kCount, 'c', "count", true},
     {OptionId::kDirectory, 'C', "directory", true},
     {OptionId::kDryRun, 'n', "dry-run", false},
@@ -30,12 +30,16 @@ constexpr std::array<OptionSpec, 7> kOptions = {{
 }};
 
 std::string quote(std::string_view text) {
-  return "'" + std::string(text) + "'";
+  // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "'" + string.
+  std::string quoted(1, '\'');
+  quoted += text;
+  quoted += '\'';
+  return quoted;
 }
 
 // Applies one option; returns an error message, or "" when it is fine.
-std::string apply(const OptionSpec& spec, const std::string& argument, Options& options) {
-  switch (spec.id) {
+std::string apply(const OptionDefinition& option, const std::string& argument, Options& options) {
+  switch (option.id) {
     case OptionId::kHelp:
       options.show_help = true;
       break;
@@ -79,18 +83,18 @@ std::string apply(const OptionSpec& spec, const std::string& argument, Options& 
 }
 
 // Finds a long option by its full name or an unambiguous prefix of it.
-const OptionSpec* find_long(std::string_view name, std::string& error) {
-  const OptionSpec* found = nullptr;
+const OptionDefinition* find_long(std::string_view name, std::string& error) {
+  const OptionDefinition* found = nullptr;
   std::string candidates;
   int matches = 0;
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.long_name == name) {
-      return &spec;
+  for (const OptionDefinition& option : kOptions) {
+    if (option.long_name == name) {
+      return &option;
     }
-    if (spec.long_name.starts_with(name)) {
-      found = &spec;
+    if (option.long_name.starts_with(name)) {
+      found = &option;
       ++matches;
-      candidates += " '--" + std::string(spec.long_name) + "'";
+      candidates += " '--" + std::string(option.long_name) + "'";
     }
   }
   if (matches == 1) {
@@ -102,10 +106,10 @@ const OptionSpec* find_long(std::string_view name, std::string& error) {
   return nullptr;
 }
 
-const OptionSpec* find_short(char name) {
+const OptionDefinition* find_short(char name) {
   const auto* found =
       std::find_if(kOptions.begin(), kOptions.end(),
-                   [name](const OptionSpec& spec) { return spec.short_name == name; });
+                   [name](const OptionDefinition& option) { return option.short_name == name; });
   return found == kOptions.end() ? nullptr : found;
 }
 
@@ -132,24 +136,24 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments) {
       const std::string_view body = std::string_view(argument).substr(2);
       const std::size_t equals = body.find('=');
       std::string error;
-      const OptionSpec* spec = find_long(body.substr(0, equals), error);
-      if (spec == nullptr) {
+      const OptionDefinition* option = find_long(body.substr(0, equals), error);
+      if (option == nullptr) {
         return usage_error(error);
       }
-      const std::string long_name = "'--" + std::string(spec->long_name) + "'";
+      const std::string long_name = "'--" + std::string(option->long_name) + "'";
       std::string value;
       if (equals != std::string_view::npos) {
-        if (!spec->takes_argument) {
+        if (!option->takes_argument) {
           return usage_error("option " + long_name + " doesn't allow an argument");
         }
         value = body.substr(equals + 1);
-      } else if (spec->takes_argument) {
+      } else if (option->takes_argument) {
         if (index + 1 == arguments.size()) {
           return usage_error("option " + long_name + " requires an argument");
         }
         value = arguments[++index];
       }
-      if (std::string error_text = apply(*spec, value, parsed.options); !error_text.empty()) {
+      if (std::string error_text = apply(*option, value, parsed.options); !error_text.empty()) {
         parsed.error = std::move(error_text);
         return parsed;
       }
@@ -157,12 +161,12 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments) {
     }
     // A bundle of short options: -nv, -c12, -C dir.
     for (std::size_t position = 1; position < argument.size(); ++position) {
-      const OptionSpec* spec = find_short(argument[position]);
-      if (spec == nullptr) {
+      const OptionDefinition* option = find_short(argument[position]);
+      if (option == nullptr) {
         return usage_error("invalid option -- '" + argument.substr(position, 1) + "'");
       }
       std::string value;
-      if (spec->takes_argument) {
+      if (option->takes_argument) {
         if (position + 1 < argument.size()) {
           value = argument.substr(position + 1);
         } else if (index + 1 < arguments.size()) {
@@ -173,7 +177,7 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments) {
         }
         position = argument.size();
       }
-      if (std::string error_text = apply(*spec, value, parsed.options); !error_text.empty()) {
+      if (std::string error_text = apply(*option, value, parsed.options); !error_text.empty()) {
         parsed.error = std::move(error_text);
         return parsed;
       }
