@@ -1,16 +1,13 @@
 // The design pairconv replaces: one command interpreter per file, here with
 // the system's `mv -n`. Usage: process_per_file DIR < count
-#include <unistd.h>
-
 #include <cstdio>
+
 #include <cstdlib>
+#include "bench_main.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2 || ::chdir(argv[1]) != 0) {
-    return 2;
-  }
   int count = 0;
-  if (std::scanf("%d", &count) != 1) {
+  if (!enter_fixture_and_read_count(argc, argv, count)) {
     return 2;
   }
   char command[1010];

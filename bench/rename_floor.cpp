@@ -2,16 +2,13 @@
 // loop of no-replace rename system calls. Usage: rename_floor DIR < count
 #include <fcntl.h>
 #include <stdio.h>
-#include <unistd.h>
-
 #include <cstdio>
 
+#include "bench_main.h"
+
 int main(int argc, char** argv) {
-  if (argc != 2 || ::chdir(argv[1]) != 0) {
-    return 2;
-  }
   int count = 0;
-  if (std::scanf("%d", &count) != 1) {
+  if (!enter_fixture_and_read_count(argc, argv, count)) {
     return 2;
   }
   char from[32];
