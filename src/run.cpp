@@ -55,60 +55,56 @@ class Console {
   std::string prefix_;
 };
 
-// Finds the count the user asked for; false (after saying why) when there is none.
-bool resolve_count(const Options& options, Direction direction, std::FILE* in,
-                   const Console& console, int& count) {
-  switch (options.count_source) {
-    case CountSource::kArgument:
-      count = options.count;
+// The count of complete pairs present (--count=auto); false after saying why
+// when the directory holds none or something numbered lies beyond them.
+bool count_from_directory(Direction direction, const Console& console, int& count) {
+  PresentPairs present;
+  if (const SysError error = count_present_pairs(direction, list_current_directory, present);
+      error != 0) {
+    console.error("cannot read directory " + console.quoted("."), error);
+    return false;
+  }
+  const PairNames first_pair(1);
+  const bool convert = direction == Direction::kConvert;
+  switch (present.status) {
+    case PresentPairs::Status::kOk:
+      count = present.count;
       return true;
-    case CountSource::kAuto: {
-      PresentPairs present;
-      if (const SysError error = count_present_pairs(direction, list_current_directory, present);
-          error != 0) {
-        console.error("cannot read directory " + console.quoted("."), error);
-        return false;
-      }
-      const PairNames first_pair(1);
-      const bool convert = direction == Direction::kConvert;
-      switch (present.status) {
-        case PresentPairs::Status::kOk:
-          count = present.count;
-          return true;
-        case PresentPairs::Status::kNoPairs:
-          console.error(
-              std::string("no pairs to count: ") +
-              console.quoted(convert ? first_pair.data_input() : first_pair.converted_input()) +
-              " and " +
-              console.quoted(convert ? first_pair.data_answer() : first_pair.converted_answer()) +
-              " are not both present");
-          return false;
-        case PresentPairs::Status::kStray:
-          console.error("cannot count pairs: " +
-                        (present.count == 0
-                             ? std::string("pair 1 is incomplete")
-                             : "pairs 1 to " + std::to_string(present.count) + " are complete") +
-                        ", but " + console.quoted(present.stray) + " lies beyond them");
-          return false;
-      }
+    case PresentPairs::Status::kNoPairs:
+      console.error(
+          "no pairs to count: " +
+          console.quoted(convert ? first_pair.data_input() : first_pair.converted_input()) +
+          " and " +
+          console.quoted(convert ? first_pair.data_answer() : first_pair.converted_answer()) +
+          " are not both present");
       return false;
-    }
-    case CountSource::kDefault:
-      break;
+    case PresentPairs::Status::kStray:
+      console.error(present.count == 0 ? "cannot count pairs: pair 1 is incomplete, but " +
+                                             console.quoted(present.stray) + " is present"
+                                       : "cannot count pairs: pairs 1 to " +
+                                             std::to_string(present.count) + " are complete, but " +
+                                             console.quoted(present.stray) + " lies beyond them");
+      return false;
   }
-  if (direction == Direction::kUndo) {
-    bool malformed = false;
-    if (const SysError error = read_manifest(count, malformed); error != 0) {
-      console.error("cannot read " + console.quoted(kManifestName), error);
-      return false;
-    }
-    if (malformed) {
-      console.error(console.quoted(kManifestName) +
-                    " is not a manifest (expected the count and 1000 on two lines)");
-      return false;
-    }
-    return true;
+  return false;
+}
+
+// The count recorded in the manifest, for an undo.
+bool count_from_manifest(const Console& console, int& count) {
+  bool malformed = false;
+  if (const SysError error = read_manifest(count, malformed); error != 0) {
+    console.error("cannot read " + console.quoted(kManifestName), error);
+    return false;
   }
+  if (malformed) {
+    console.error(console.quoted(kManifestName) +
+                  " is not a manifest (expected the count and 1000 on two lines)");
+    return false;
+  }
+  return true;
+}
+
+bool count_from_standard_input(std::FILE* in, const Console& console, int& count) {
   errno = 0;
   const ParsedCount parsed = read_count(in);
   switch (parsed.status) {
@@ -127,6 +123,22 @@ bool resolve_count(const Options& options, Direction direction, std::FILE* in,
       return false;
   }
   return false;
+}
+
+// Finds the count the user asked for; false (after saying why) when there is none.
+bool resolve_count(const Options& options, Direction direction, std::FILE* in,
+                   const Console& console, int& count) {
+  switch (options.count_source) {
+    case CountSource::kArgument:
+      count = options.count;
+      return true;
+    case CountSource::kAuto:
+      return count_from_directory(direction, console, count);
+    case CountSource::kDefault:
+      break;
+  }
+  return direction == Direction::kUndo ? count_from_manifest(console, count)
+                                       : count_from_standard_input(in, console, count);
 }
 
 // Writes the manifest, or removes it after an undo; returns whether that went well.
