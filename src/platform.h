@@ -58,6 +58,9 @@ std::string describe_error(SysError error);
 // The error that reports a file that is too big or malformed to read.
 SysError file_too_big_error();
 
+// Whether `error` says that the file does not exist.
+bool is_not_found(SysError error);
+
 // The program's arguments (without the program name) as UTF-8.
 std::vector<std::string> command_line_arguments(int argc, char** argv);
 

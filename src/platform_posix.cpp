@@ -221,6 +221,10 @@ SysError file_too_big_error() {
   return EFBIG;
 }
 
+bool is_not_found(SysError error) {
+  return error == ENOENT;
+}
+
 std::vector<std::string> command_line_arguments(int argc, char** argv) {
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   return arguments;

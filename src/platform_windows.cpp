@@ -189,6 +189,10 @@ SysError file_too_big_error() {
   return ERROR_FILE_TOO_LARGE;
 }
 
+bool is_not_found(SysError error) {
+  return error == ERROR_FILE_NOT_FOUND;
+}
+
 std::vector<std::string> command_line_arguments(int, char**) {
   // The narrow argv is in the ANSI code page and may have lost characters;
   // the wide command line has them all.

@@ -172,7 +172,7 @@ bool finish_manifest(const Options& options, int count, const PassSummary& summa
   const SysError error = remove_file(kManifestName);
   if (error != 0) {
     // With --count there may be no manifest at all, and that is fine.
-    if (options.count_source == CountSource::kDefault || error != ENOENT) {
+    if (options.count_source == CountSource::kDefault || !is_not_found(error)) {
       console.error("cannot remove " + manifest, error);
       return false;
     }

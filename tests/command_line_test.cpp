@@ -176,6 +176,17 @@ TEST(CommandLine, UndoGivesBackTheOriginalTree) {
   EXPECT_EQ(read_tree(dir.path()), original);
 }
 
+TEST(CommandLine, UndoWithACountNeedsNoManifest) {
+  TempDir dir;
+  make_pairs(dir.path(), 2);
+  const Tree original = read_tree(dir.path());
+  ASSERT_EQ(run_pairconv(dir.path(), {"-c", "2"}).status, 0);
+  std::filesystem::remove(dir / ".info");
+  const RunResult undone = run_pairconv(dir.path(), {"--undo", "--count=2"});
+  EXPECT_EQ(undone.status, 0) << undone.err;
+  EXPECT_EQ(read_tree(dir.path()), original);
+}
+
 TEST(CommandLine, UndoKeepsTheManifestUntilEveryFileIsBack) {
   TempDir dir;
   make_pairs(dir.path(), 3);
