@@ -10,6 +10,7 @@
 #include <chrono>
 #include <climits>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <thread>
 
@@ -198,31 +199,42 @@ TEST(Interruption, KilledAtAnyPointLosesNothing) {
   RecordProperty("kills_during_manifest_write", static_cast<int>(caught_in_manifest));
 }
 
-TEST(Interruption, KilledAroundTheManifestWriteNeverLeavesItTruncated) {
+// Whether a temporary manifest has appeared in `dir`.
+bool manifest_write_started(const fs::path& dir) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(dir, error)) {
+    if (entry.path().filename().string().starts_with(".info.tmp.")) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST(Interruption, KilledDuringTheManifestWriteNeverLeavesItTruncated) {
   SKIP_ON_WINDOWS("stops the run with a signal");
-  // A long pass over missing files brings the manifest write late and
-  // makes its timing steady; the kills are aimed around it.
-  constexpr int kCount = 20000;
-  TempDir timing;
-  const auto start = std::chrono::steady_clock::now();
-  run_pairconv(timing.path(), {"-c", std::to_string(kCount)});
-  const auto whole_run = std::chrono::steady_clock::now() - start;
+  // A pass over many missing files puts the manifest write a while after the
+  // start; the test watches for its temporary file and kills the run the
+  // moment it appears, in the middle of writing or syncing it.
+  const std::vector<std::string> arguments = {"-c", "5000"};
   std::size_t caught_in_manifest = 0;
-  for (int attempt = 0; attempt < 12; ++attempt) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
     TempDir dir;
     write_file(dir / ".info", kOldManifest);
-    const RunningProgram program = start_pairconv(dir.path(), {"-c", std::to_string(kCount)});
-    std::this_thread::sleep_for(
-        std::chrono::duration_cast<std::chrono::microseconds>(whole_run * (0.9 + 0.02 * attempt)));
+    const RunningProgram program = start_pairconv(dir.path(), arguments);
+    while (!manifest_write_started(dir.path()) && !has_ended(program)) {
+    }
     ::kill(program.pid, SIGKILL);
     wait_for(program);
     Tree tree = read_tree(dir.path());
     caught_in_manifest += take_temporary_manifests(tree);
     ASSERT_EQ(tree.size(), 1u);
     EXPECT_THAT(tree[".info"],
-                ::testing::AnyOf(std::string(kOldManifest), expected_manifest(kCount)));
+                ::testing::AnyOf(std::string(kOldManifest), expected_manifest(5000)));
   }
+  // The check above must have met at least one kill inside the write itself.
   RecordProperty("kills_during_manifest_write", static_cast<int>(caught_in_manifest));
+  std::cout << "kills that landed during the manifest write: " << caught_in_manifest << " of 8\n";
+  EXPECT_GT(caught_in_manifest, 0u);
 }
 
 TEST(Concurrency, TwoRunsAtOnceShareTheWorkAndOverwriteNothing) {

@@ -188,6 +188,13 @@ RunningProgram start_pairconv(const fs::path& dir, const std::vector<std::string
   return program;
 }
 
+bool has_ended(const RunningProgram& program) {
+  siginfo_t info{};
+  // WNOWAIT leaves the ended child to be collected by wait_for.
+  return ::waitid(P_PID, static_cast<id_t>(program.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == program.pid;
+}
+
 RunResult wait_for(const RunningProgram& program) {
   int wait_status = 0;
   while (::waitpid(program.pid, &wait_status, 0) < 0 && errno == EINTR) {

@@ -73,6 +73,9 @@ RunningProgram start_pairconv(const std::filesystem::path& dir,
                               const std::vector<std::string>& arguments,
                               const RunOptions& options = {});
 
+// Whether a started pairconv has ended (it is not waited for yet).
+bool has_ended(const RunningProgram& program);
+
 // Waits for a started pairconv and collects what it wrote, with CR LF line
 // ends turned into LF.
 RunResult wait_for(const RunningProgram& program);
