@@ -1,6 +1,7 @@
 #include "run.h"
 
 #include <cerrno>
+#include <cstring>
 #include <string_view>
 
 #include "auto_count.h"
@@ -44,6 +45,12 @@ class Console {
 
   void error(const std::string& message, SysError reason) const {
     error(message + ": " + describe_error(reason));
+  }
+
+  // For failures of the C library's streams, which report through errno on
+  // every platform (not in the system's own error numbers).
+  void stream_error(const std::string& message, int errno_value) const {
+    error(message + ": " + std::strerror(errno_value));
   }
 
   // A failed write shows in the stream's error flag, checked at the end.
@@ -116,7 +123,7 @@ bool count_from_standard_input(std::FILE* in, const Console& console, int& count
       return false;
     case ParsedCount::Status::kNoNumber:
       if (std::ferror(in) != 0 && errno != 0) {
-        console.error("cannot read standard input", errno);
+        console.stream_error("cannot read standard input", errno);
       } else {
         console.error("no count on standard input (expected a whole number)");
       }
@@ -192,7 +199,7 @@ int run(const Options& options, std::FILE* in, std::FILE* out, std::FILE* err) {
     (void)std::fputs(options.show_help ? usage_text().c_str() : "pairconv " PAIRCONV_VERSION "\n",
                      out);
     if (std::fflush(out) != 0) {
-      console.error("write error", errno);
+      console.stream_error("write error", errno);
       return kExitFailure;
     }
     return kExitSuccess;
@@ -227,7 +234,7 @@ int run(const Options& options, std::FILE* in, std::FILE* out, std::FILE* err) {
     status = kExitFailure;
   }
   if (std::fflush(out) != 0 || std::ferror(out) != 0) {
-    console.error("write error", errno != 0 ? errno : EIO);
+    console.stream_error("write error", errno != 0 ? errno : EIO);
     status = kExitFailure;
   }
   return status;

@@ -116,9 +116,6 @@ TEST(HostileInput, EveryStandardInputGetsItsDefinedOutcome) {
       {"5,000 leading zeros", std::string(5000, '0') + "3", 3},
   };
   for (const auto& c : cases) {
-    if (c.close_input && target_is_windows()) {
-      continue;  // a closed descriptor does not reach a Windows program through Wine
-    }
     TempDir dir;
     make_pairs(dir.path(), 4);
     write_file(dir / ".info", kOldManifest);
