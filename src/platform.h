@@ -25,6 +25,13 @@ std::string_view path_separator();
 // On failure both files are left as they were.
 SysError rename_no_replace(const char* from, const char* to);
 
+#ifndef _WIN32
+// The no-replace rename for filesystems that refuse the atomic one: a hard
+// link cannot replace an existing name either, and once it is made the old
+// name is removed. Used by rename_no_replace; declared for its tests.
+SysError rename_no_replace_by_link(const char* from, const char* to);
+#endif
+
 // Tells what rename_no_replace(from, to) would fail with right now (zero when
 // it would succeed), without changing anything.
 SysError probe_rename_no_replace(const char* from, const char* to);

@@ -62,9 +62,17 @@ SysError atomic_rename_no_replace(const char* from, const char* to) {
 #endif
 }
 
-// For filesystems that refuse the flag: a hard link cannot replace an existing
-// name either, and once it is made the old name can go.
-SysError link_then_unlink(const char* from, const char* to) {
+}  // namespace
+
+std::string_view text_line_end() {
+  return "\n";
+}
+
+std::string_view path_separator() {
+  return "/";
+}
+
+SysError rename_no_replace_by_link(const char* from, const char* to) {
   if (::link(from, to) != 0) {
     return errno;
   }
@@ -76,22 +84,12 @@ SysError link_then_unlink(const char* from, const char* to) {
   return 0;
 }
 
-}  // namespace
-
-std::string_view text_line_end() {
-  return "\n";
-}
-
-std::string_view path_separator() {
-  return "/";
-}
-
 SysError rename_no_replace(const char* from, const char* to) {
   const SysError error = atomic_rename_no_replace(from, to);
   if (error != EINVAL && error != ENOSYS) {
     return error;
   }
-  const SysError link_error = link_then_unlink(from, to);
+  const SysError link_error = rename_no_replace_by_link(from, to);
   if (link_error != EPERM && link_error != ENOTSUP && link_error != EOPNOTSUPP) {
     return link_error;
   }

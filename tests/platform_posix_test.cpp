@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform.h"
+
+namespace pairconv {
+namespace {
+
+namespace fs = std::filesystem;
+
+class NoReplaceRename : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "pairconv-rename-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string path(const char* name) const { return (dir_ / name).string(); }
+  void write(const char* name, const char* contents) const {
+    std::ofstream(dir_ / name) << contents;
+  }
+  std::string read(const char* name) const {
+    std::ostringstream contents;
+    contents << std::ifstream(dir_ / name).rdbuf();
+    return contents.str();
+  }
+
+  fs::path dir_;
+};
+
+// Both the atomic rename and the fallback through a hard link must move a
+// file, refuse an existing target leaving both files as they were, and
+// report a missing source.
+TEST_F(NoReplaceRename, MovesRefusesAndReportsLikeTheAtomicRename) {
+  for (const auto rename : {&rename_no_replace, &rename_no_replace_by_link}) {
+    write("a", "first\n");
+    write("b", "second\n");
+    EXPECT_EQ(rename(path("a").c_str(), path("b").c_str()), EEXIST);
+    EXPECT_EQ(read("a"), "first\n");
+    EXPECT_EQ(read("b"), "second\n");
+
+    EXPECT_EQ(rename(path("a").c_str(), path("c").c_str()), 0);
+    EXPECT_FALSE(fs::exists(dir_ / "a"));
+    EXPECT_EQ(read("c"), "first\n");
+
+    EXPECT_EQ(rename(path("a").c_str(), path("d").c_str()), ENOENT);
+    EXPECT_EQ(probe_rename_no_replace(path("c").c_str(), path("b").c_str()), EEXIST);
+    fs::remove(dir_ / "b");
+    fs::remove(dir_ / "c");
+  }
+}
+
+}  // namespace
+}  // namespace pairconv
