@@ -30,14 +30,14 @@ SysError write_manifest(int count) {
 }
 
 SysError read_manifest(int& count, bool& malformed) {
-  // A manifest is at most two short lines; anything much larger is not one.
-  constexpr std::size_t kLargestManifest = 64;
+  // The longest manifest, "-2147483648\r\n1000\r\n", is 19 bytes: the start
+  // of any larger file is more than that and so fails to parse below.
+  constexpr std::size_t kMoreThanAnyManifest = 64;
   std::string contents;
   malformed = false;
-  if (const SysError error = read_small_file(kManifestName, kLargestManifest, contents);
+  if (const SysError error = read_file_start(kManifestName, kMoreThanAnyManifest, contents);
       error != 0) {
-    malformed = error == file_too_big_error();
-    return malformed ? 0 : error;
+    return error;
   }
   const std::optional<int> recorded = parse_manifest(contents);
   malformed = !recorded.has_value();

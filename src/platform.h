@@ -46,9 +46,9 @@ SysError replace_file_atomically(const char* path, std::string_view contents);
 // visible now (such as `path` being a directory), without changing anything.
 SysError probe_replace_file(const char* path);
 
-// Reads the whole of a file of at most `limit` bytes into `contents`.
-// A larger file fails with a "too big" error.
-SysError read_small_file(const char* path, std::size_t limit, std::string& contents);
+// Reads the first `max_bytes` bytes of a file (all of a shorter one) into
+// `contents`.
+SysError read_file_start(const char* path, std::size_t max_bytes, std::string& contents);
 
 // Removes the file `path`.
 SysError remove_file(const char* path);
@@ -61,9 +61,6 @@ SysError list_current_directory(const std::function<void(std::string_view name)>
 
 // The system's description of an error, as one line without a final period.
 std::string describe_error(SysError error);
-
-// The error that reports a file that is too big or malformed to read.
-SysError file_too_big_error();
 
 // Whether `error` says that the file does not exist.
 bool is_not_found(SysError error);

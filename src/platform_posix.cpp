@@ -160,12 +160,12 @@ SysError probe_replace_file(const char* path) {
   return 0;
 }
 
-SysError read_small_file(const char* path, std::size_t limit, std::string& contents) {
+SysError read_file_start(const char* path, std::size_t max_bytes, std::string& contents) {
   const int fd = retry_on_eintr([&] { return ::open(path, O_RDONLY | O_CLOEXEC); });
   if (fd < 0) {
     return errno;
   }
-  contents.assign(limit + 1, '\0');
+  contents.assign(max_bytes, '\0');
   std::size_t filled = 0;
   SysError error = 0;
   while (filled < contents.size()) {
@@ -182,9 +182,6 @@ SysError read_small_file(const char* path, std::size_t limit, std::string& conte
   }
   ::close(fd);
   contents.resize(filled);
-  if (error == 0 && filled > limit) {
-    error = file_too_big_error();
-  }
   return error;
 }
 
@@ -213,10 +210,6 @@ SysError list_current_directory(const std::function<void(std::string_view name)>
 
 std::string describe_error(SysError error) {
   return std::strerror(error);
-}
-
-SysError file_too_big_error() {
-  return EFBIG;
 }
 
 bool is_not_found(SysError error) {

@@ -118,14 +118,14 @@ SysError probe_replace_file(const char* path) {
   return 0;
 }
 
-SysError read_small_file(const char* path, std::size_t limit, std::string& contents) {
+SysError read_file_start(const char* path, std::size_t max_bytes, std::string& contents) {
   const HANDLE file = ::CreateFileW(widen(path).c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     return last_error();
   }
-  contents.assign(limit + 1, '\0');
+  contents.assign(max_bytes, '\0');
   std::size_t filled = 0;
   SysError error = 0;
   while (filled < contents.size()) {
@@ -142,9 +142,6 @@ SysError read_small_file(const char* path, std::size_t limit, std::string& conte
   }
   ::CloseHandle(file);
   contents.resize(filled);
-  if (error == 0 && filled > limit) {
-    error = file_too_big_error();
-  }
   return error;
 }
 
@@ -183,10 +180,6 @@ std::string describe_error(SysError error) {
     text.pop_back();
   }
   return text.empty() ? "error " + std::to_string(error) : text;
-}
-
-SysError file_too_big_error() {
-  return ERROR_FILE_TOO_LARGE;
 }
 
 bool is_not_found(SysError error) {

@@ -202,7 +202,10 @@ TEST(CommandLine, UndoKeepsTheManifestUntilEveryFileIsBack) {
 }
 
 TEST(CommandLine, UndoWithoutAReadableManifestTouchesNothing) {
-  for (const char* manifest : {"", "3\n", "three\n1000\n", "3\n1000\nmore\n"}) {
+  const std::string padded = "3\n1000\n" + std::string(100, '\n');  // longer than it reads
+  for (const std::string& manifest :
+       {std::string(), std::string("3\n"), std::string("three\n1000\n"),
+        std::string("3\n1000\nmore\n"), padded}) {
     TempDir dir;
     make_pairs(dir.path(), 3);
     ASSERT_EQ(run_pairconv(dir.path(), {}, {.standard_input = "3"}).status, 0);
