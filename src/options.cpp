@@ -6,6 +6,10 @@
 
 #include "count.h"
 
+#ifndef PAIRCONV_VERSION
+#define PAIRCONV_VERSION "unknown"
+#endif
+
 namespace pairconv {
 
 namespace {
@@ -213,6 +217,15 @@ Exit status:
 
 Example: echo 12 | pairconv
   renames 1.in ... 12.in and 1.ans ... 12.ans, and writes .info
+)";
+}
+
+std::string version_text() {
+  return "pairconv " PAIRCONV_VERSION R"(
+Copyright (c) 2026 The pairconv developers.
+License: MIT <https://opensource.org/licenses/MIT>.
+This is free software: you are free to change and redistribute it.
+There is NO WARRANTY, to the extent permitted by law.
 )";
 }
 

@@ -38,4 +38,8 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments);
 // The text of --help.
 std::string usage_text();
 
+// The text of --version: name and version, copyright and license, in the
+// form GNU tools print (and help2man reads).
+std::string version_text();
+
 }  // namespace pairconv

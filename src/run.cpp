@@ -5,14 +5,11 @@
 #include <string_view>
 
 #include "auto_count.h"
+#include "console_output.h"
 #include "count.h"
 #include "manifest.h"
 #include "platform.h"
 #include "rename_pass.h"
-
-#ifndef PAIRCONV_VERSION
-#define PAIRCONV_VERSION "unknown"
-#endif
 
 namespace pairconv {
 
@@ -40,7 +37,7 @@ class Console {
 
   void error(const std::string& message) const {
     // Nothing can be done about a failing standard error.
-    (void)std::fprintf(err_, "%s: %s\n", kProgram, message.c_str());
+    (void)write_text(err_, std::string(kProgram) + ": " + message + "\n");
   }
 
   void error(const std::string& message, SysError reason) const {
@@ -54,7 +51,7 @@ class Console {
   }
 
   // A failed write shows in the stream's error flag, checked at the end.
-  void line(const std::string& text) const { (void)std::fprintf(out_, "%s\n", text.c_str()); }
+  void line(const std::string& text) const { (void)write_text(out_, text + "\n"); }
 
  private:
   std::FILE* out_;
@@ -196,8 +193,7 @@ bool finish_manifest(const Options& options, int count, const PassSummary& summa
 int run(const Options& options, std::FILE* in, std::FILE* out, std::FILE* err) {
   Console console(out, err);
   if (options.show_help || options.show_version) {
-    (void)std::fputs(options.show_help ? usage_text().c_str() : "pairconv " PAIRCONV_VERSION "\n",
-                     out);
+    (void)write_text(out, options.show_help ? usage_text() : version_text());
     if (std::fflush(out) != 0) {
       console.stream_error("write error", errno);
       return kExitFailure;
@@ -244,10 +240,11 @@ int run_command_line(const std::vector<std::string>& arguments, std::FILE* in, s
                      std::FILE* err) {
   const ParsedArguments parsed = parse_arguments(arguments);
   if (!parsed.error.empty()) {
-    (void)std::fprintf(err, "%s: %s\n", kProgram, parsed.error.c_str());
+    std::string message = std::string(kProgram) + ": " + parsed.error + "\n";
     if (parsed.suggest_help) {
-      (void)std::fprintf(err, "Try '%s --help' for more information.\n", kProgram);
+      message += "Try '" + std::string(kProgram) + " --help' for more information.\n";
     }
+    (void)write_text(err, message);
     return kExitUsage;
   }
   return run(parsed.options, in, out, err);

@@ -34,7 +34,8 @@ TEST(CommandLine, VersionComesFromTheProject) {
   TempDir dir;
   const RunResult result = run_pairconv(dir.path(), {"-V"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, "pairconv " PAIRCONV_VERSION "\n");
+  EXPECT_THAT(result.out, StartsWith("pairconv " PAIRCONV_VERSION "\nCopyright (c) 2026 "));
+  EXPECT_THAT(result.out, HasSubstr("\nLicense: MIT"));
 }
 
 TEST(CommandLine, ArgumentErrorsNameTheProblemAndTouchNothing) {
