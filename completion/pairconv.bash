@@ -1,0 +1,34 @@
+# bash completion for pairconv
+_pairconv() {
+    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
+    local options='-c --count= -C --directory= -n --dry-run -u --undo --resume
+                   -v --verbose -h --help -V --version'
+    COMPREPLY=()
+    # bash splits "--count=auto" into "--count", "=" and "auto" by COMP_WORDBREAKS.
+    if [[ $cur == = ]]; then
+        cur=
+    elif [[ $prev == = ]]; then
+        prev=${COMP_WORDS[COMP_CWORD-2]}=
+    elif [[ $cur == --*=* ]]; then
+        prev=${cur%%=*}=
+        cur=${cur#*=}
+    fi
+    case $prev in
+        -c | --count | --count=)
+            mapfile -t COMPREPLY < <(compgen -W auto -- "$cur")
+            return
+            ;;
+        -C | --directory | --directory=)
+            compopt -o filenames 2>/dev/null || true
+            mapfile -t COMPREPLY < <(compgen -d -- "$cur")
+            return
+            ;;
+    esac
+    if [[ $cur == -* ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
+        if [[ ${COMPREPLY[*]} == *= ]]; then
+            compopt -o nospace 2>/dev/null || true  # the value follows the "="
+        fi
+    fi
+}
+complete -F _pairconv pairconv
