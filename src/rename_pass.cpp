@@ -29,24 +29,31 @@ void PairNames::set_pair(std::int64_t pair) {
 }
 
 PassSummary run_rename_pass(Direction direction, int first_pair, int last_pair,
-                            const RenameOperation& rename, const RenameListener& listener) {
+                            const RenameOperation& rename, const RenameListener& listener,
+                            const StopCheck& stop_requested) {
   PassSummary summary;
+  // Returns false, without renaming, once a stop has been asked for.
   const auto attempt = [&](const char* from, const char* to) {
-    const SysError error = rename(from, to);
-    ++(error == 0 ? summary.succeeded : summary.failed);
-    listener(from, to, error);
+    if (stop_requested && stop_requested()) {
+      summary.stopped = true;
+      return false;
+    }
+    const RenameResult result = rename(from, to);
+    ++(result.error == 0 ? summary.succeeded : summary.failed);
+    listener(from, to, result);
+    return true;
   };
   PairNames names;
   // A 64-bit pair number, so that a last pair of INT_MAX ends the loop
   // instead of overflowing it.
   for (std::int64_t pair = first_pair; pair <= last_pair; ++pair) {
     names.set_pair(pair);
-    if (direction == Direction::kConvert) {
-      attempt(names.data_input(), names.converted_input());
-      attempt(names.data_answer(), names.converted_answer());
-    } else {
-      attempt(names.converted_input(), names.data_input());
-      attempt(names.converted_answer(), names.data_answer());
+    const bool convert = direction == Direction::kConvert;
+    if (!attempt(convert ? names.data_input() : names.converted_input(),
+                 convert ? names.converted_input() : names.data_input()) ||
+        !attempt(convert ? names.data_answer() : names.converted_answer(),
+                 convert ? names.converted_answer() : names.data_answer())) {
+      break;
     }
   }
   return summary;

@@ -19,19 +19,19 @@ struct RecordingDisk {
   std::vector<std::string> failing_sources;
 
   RenameOperation operation() {
-    return [this](const char* from, const char* to) -> SysError {
+    return [this](const char* from, const char* to) -> RenameResult {
       calls.push_back(std::string(from) + " -> " + to);
       for (const std::string& failing : failing_sources) {
         if (failing == from) {
-          return 2;
+          return {.error = 2};
         }
       }
-      return 0;
+      return {};
     };
   }
 };
 
-const RenameListener kIgnore = [](const char*, const char*, SysError) {};
+const RenameListener kIgnore = [](const char*, const char*, const RenameResult&) {};
 
 TEST(RenamePass, RenamesInputThenAnswerPairByPair) {
   RecordingDisk disk;
@@ -68,8 +68,8 @@ TEST(RenamePass, FailureIsReportedAndThePassGoesOn) {
   std::vector<std::string> reports;
   const PassSummary summary = run_rename_pass(
       Direction::kConvert, 1, 3, disk.operation(),
-      [&](const char* from, const char* to, SysError error) {
-        reports.push_back(std::string(from) + " " + to + " " + std::to_string(error));
+      [&](const char* from, const char* to, const RenameResult& result) {
+        reports.push_back(std::string(from) + " " + to + " " + std::to_string(result.error));
       });
   EXPECT_EQ(disk.calls.size(), 6u);
   EXPECT_EQ(reports[2], "2.in .2.in 2");
@@ -84,6 +84,24 @@ TEST(RenamePass, EndsAfterTheLargestPairNumber) {
   EXPECT_THAT(disk.calls,
               ElementsAre("2147483646.in -> .2147483646.in", "2147483646.ans -> .2147483646.out",
                           "2147483647.in -> .2147483647.in", "2147483647.ans -> .2147483647.out"));
+}
+
+TEST(RenamePass, StopsBeforeTheNextRenameOnceAskedAndFinishesTheOneInProgress) {
+  for (const std::size_t stop_after : {0u, 1u, 2u, 5u}) {
+    RecordingDisk disk;
+    // The request arrives while rename number `stop_after` is in progress.
+    const PassSummary summary =
+        run_rename_pass(Direction::kConvert, 1, 3, disk.operation(), kIgnore,
+                        [&] { return disk.calls.size() >= stop_after; });
+    EXPECT_EQ(disk.calls.size(), stop_after);
+    EXPECT_EQ(summary.tried(), static_cast<std::int64_t>(stop_after));
+    EXPECT_TRUE(summary.stopped);
+  }
+  RecordingDisk disk;
+  const PassSummary whole =
+      run_rename_pass(Direction::kConvert, 1, 3, disk.operation(), kIgnore, [] { return false; });
+  EXPECT_EQ(whole.tried(), 6);
+  EXPECT_FALSE(whole.stopped);
 }
 
 }  // namespace
