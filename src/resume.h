@@ -1,0 +1,35 @@
+// Resuming an interrupted pass: each file is handled by where it stands on
+// disk now, so a pass stopped at any point (even between the link and the
+// unlink of the no-replace fallback) can be finished, or rolled back.
+#pragma once
+
+#include <functional>
+
+#include "platform.h"
+#include "rename_pass.h"
+
+namespace pairconv {
+
+// Where one file of the pass stands between its old name and its new one.
+enum class FileState {
+  kAtSource,    // only the old name is there: the rename is still to do
+  kAtTarget,    // only the new name is there: the rename was done before
+  kLinkedBoth,  // both names are links to one file: the rename stopped half-way
+  kUnclear,     // two different files, or neither: the rename fails as usual
+};
+
+// The disk calls a resumed rename makes: the real ones, or for a dry run
+// probes that tell what the real ones would meet.
+struct ResumeDisk {
+  std::function<SysError(const char* path, FileIdentity& identity)> identify;
+  std::function<SysError(const char* from, const char* to)> rename;
+  std::function<SysError(const char* path)> remove;
+};
+
+FileState file_state(const char* from, const char* to, const ResumeDisk& disk);
+
+// Takes `from` to `to` as far as it is still to go: renames it, accepts it
+// as already in place, or removes the old name of a file that has both.
+RenameResult resume_rename(const char* from, const char* to, const ResumeDisk& disk);
+
+}  // namespace pairconv
