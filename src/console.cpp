@@ -1,0 +1,111 @@
+#include "console.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "console_output.h"
+
+namespace pairconv {
+
+void Console::set_directory(const std::string& directory) {
+  prefix_ = directory;
+  if (!prefix_.ends_with('/') && !prefix_.ends_with('\\')) {
+    prefix_ += path_separator();
+  }
+}
+
+std::string Console::quoted(std::string_view name) const {
+  std::string text = "'" + prefix_;
+  text += name;
+  text += '\'';
+  return text;
+}
+
+void Console::error(const std::string& message) {
+  if (output_errno_ == 0 && std::fflush(out_) != 0) {
+    note_output_failure(errno);
+  }
+  // Nothing can be done about a failing standard error.
+  (void)write_text(err_, std::string(kProgram) + ": " + message + "\n");
+  (void)std::fflush(err_);
+}
+
+void Console::error(const std::string& message, SysError reason) {
+  error(message + ": " + describe_error(reason));
+}
+
+void Console::stream_error(const std::string& message, int errno_value) {
+  error(message + ": " + std::strerror(errno_value));
+}
+
+void Console::line(const std::string& text) {
+  this->text(text + "\n");
+}
+
+void Console::text(std::string_view text) {
+  if (output_errno_ != 0) {
+    return;
+  }
+  if (!write_text(out_, text) || std::ferror(out_) != 0) {
+    note_output_failure(errno);
+  }
+}
+
+bool Console::finish_output() {
+  if (output_errno_ == 0 && (std::fflush(out_) != 0 || std::ferror(out_) != 0)) {
+    note_output_failure(errno);
+  }
+  if (output_errno_ == 0) {
+    return true;
+  }
+  const int reason = output_errno_;
+  output_errno_ = 0;  // reported once, even if finish_output is called again
+  stream_error("write error", reason);
+  output_errno_ = reason;
+  return false;
+}
+
+void Console::note_output_failure(int errno_value) {
+  output_errno_ = errno_value != 0 ? errno_value : EIO;
+}
+
+std::string quote_for_shell(std::string_view word) {
+  const auto plain = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::strchr("_-+./:,=@%", c) != nullptr;
+  };
+  bool needs_quotes = word.empty();
+  for (const char c : word) {
+    needs_quotes = needs_quotes || !plain(c);
+  }
+  if (!needs_quotes) {
+    return std::string(word);
+  }
+#ifdef _WIN32
+  // cmd.exe and PowerShell both take a double-quoted word; neither allows a
+  // double quote in a file name.
+  std::string quoted = "\"";
+  quoted += word;
+  return quoted + "\"";
+#else
+  std::string quoted = "'";
+  for (const char c : word) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+#endif
+}
+
+std::string with_thousands(std::int64_t number) {
+  std::string digits = std::to_string(number < 0 ? -number : number);
+  for (std::size_t place = digits.size(); place > 3; place -= 3) {
+    digits.insert(place - 3, ",");
+  }
+  return number < 0 ? "-" + digits : digits;
+}
+
+}  // namespace pairconv
