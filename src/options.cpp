@@ -14,7 +14,7 @@ namespace pairconv {
 
 namespace {
 
-enum class OptionId { kHelp, kVersion, kDryRun, kVerbose, kUndo, kDirectory, kCount };
+enum class OptionId { kHelp, kVersion, kDryRun, kVerbose, kUndo, kResume, kDirectory, kCount };
 
 struct OptionDefinition {
   OptionId id;
@@ -23,11 +23,12 @@ struct OptionDefinition {
   bool takes_argument;
 };
 
-constexpr std::array<OptionDefinition, 7> kOptions = {{
+constexpr std::array<OptionDefinition, 8> kOptions = {{
     {OptionId::kCount, 'c', "count", true},
     {OptionId::kDirectory, 'C', "directory", true},
     {OptionId::kDryRun, 'n', "dry-run", false},
     {OptionId::kUndo, 'u', "undo", false},
+    {OptionId::kResume, '\0', "resume", false},
     {OptionId::kVerbose, 'v', "verbose", false},
     {OptionId::kHelp, 'h', "help", false},
     {OptionId::kVersion, 'V', "version", false},
@@ -39,6 +40,15 @@ std::string quote(std::string_view text) {
   quoted += text;
   quoted += '\'';
   return quoted;
+}
+
+// Whether `text` is an optional sign and decimal digits, and nothing else.
+bool is_whole_number(std::string_view text) {
+  if (text.starts_with('+') || text.starts_with('-')) {
+    text.remove_prefix(1);
+  }
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // Applies one option; returns an error message, or "" when it is fine.
@@ -59,6 +69,9 @@ std::string apply(const OptionDefinition& option, const std::string& argument, O
     case OptionId::kUndo:
       options.undo = true;
       break;
+    case OptionId::kResume:
+      options.resume = true;
+      break;
     case OptionId::kDirectory:
       if (argument.empty()) {
         return "invalid directory ''";
@@ -70,9 +83,10 @@ std::string apply(const OptionDefinition& option, const std::string& argument, O
         options.count_source = CountSource::kAuto;
         break;
       }
-      // The same rules as the count on standard input.
+      // Typed by hand, so anything but a sign and digits is a typo ("1O"),
+      // unlike standard input, which is read as it always was.
       const ParsedCount parsed = parse_count(argument);
-      if (parsed.status == ParsedCount::Status::kNoNumber) {
+      if (parsed.status == ParsedCount::Status::kNoNumber || !is_whole_number(argument)) {
         return "invalid count " + quote(argument);
       }
       if (parsed.status == ParsedCount::Status::kOutOfRange) {
@@ -112,8 +126,9 @@ const OptionDefinition* find_long(std::string_view name, std::string& error) {
 
 const OptionDefinition* find_short(char name) {
   const auto* found =
-      std::find_if(kOptions.begin(), kOptions.end(),
-                   [name](const OptionDefinition& option) { return option.short_name == name; });
+      std::find_if(kOptions.begin(), kOptions.end(), [name](const OptionDefinition& option) {
+        return option.short_name != '\0' && option.short_name == name;
+      });
   return found == kOptions.end() ? nullptr : found;
 }
 
@@ -158,8 +173,7 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments) {
         value = arguments[++index];
       }
       if (std::string error_text = apply(*option, value, parsed.options); !error_text.empty()) {
-        parsed.error = std::move(error_text);
-        return parsed;
+        return usage_error(std::move(error_text));
       }
       continue;
     }
@@ -182,8 +196,7 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments) {
         position = argument.size();
       }
       if (std::string error_text = apply(*option, value, parsed.options); !error_text.empty()) {
-        parsed.error = std::move(error_text);
-        return parsed;
+        return usage_error(std::move(error_text));
       }
     }
   }
@@ -206,14 +219,17 @@ the others go on.
   -u, --undo           turn a converted set back (.N.in to N.in, .N.out to
                          N.ans) for N up to the count in .info, then remove
                          .info if every rename succeeded
+      --resume         finish (or with --undo, roll back) an interrupted run:
+                         a file already under its new name counts as done
   -v, --verbose        print each rename as it is done, and the manifest
   -h, --help           display this help and exit
   -V, --version        output version information and exit
 
 Exit status:
   0  every rename succeeded and the manifest was written
-  1  a rename failed, or the manifest could not be written
+  1  a rename failed, the manifest could not be written, or output was lost
   2  bad usage or no valid count; nothing was changed
+  128+N  stopped by signal N (130 for Ctrl-C); the message says how to go on
 
 Example: echo 12 | pairconv
   renames 1.in ... 12.in and 1.ans ... 12.ans, and writes .info

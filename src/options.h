@@ -21,6 +21,7 @@ struct Options {
   bool dry_run = false;
   bool verbose = false;
   bool undo = false;
+  bool resume = false;  // handle each file by where it stands on disk now
   std::optional<std::string> directory;
   CountSource count_source = CountSource::kDefault;
   int count = 0;  // with CountSource::kArgument

@@ -48,7 +48,8 @@ TEST(CommandLine, ArgumentErrorsNameTheProblemAndTouchNothing) {
       {{"-c"}, "pairconv: option requires an argument -- 'c'"},
       {{"--directory"}, "pairconv: option '--directory' requires an argument"},
       {{"-n", "extra"}, "pairconv: extra operand 'extra'"},
-      {{"--count=abc"}, "pairconv: invalid count 'abc'"},
+      {{"--count=abc"}, "pairconv: invalid count 'abc'\nTry 'pairconv --help'"},
+      {{"-c", "1O"}, "pairconv: invalid count '1O'\nTry 'pairconv --help'"},
       {{"-c", "-2147483649"}, "pairconv: count '-2147483649' is out of range"},
   };
   for (const auto& c : cases) {

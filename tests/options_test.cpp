@@ -21,8 +21,10 @@ TEST(ParseArguments, ReadsOptionsTheWayGetoptLongDoes) {
   EXPECT_EQ(parsed.options.directory, "-x");
   EXPECT_TRUE(parsed.options.dry_run);
 
-  parsed = parse_arguments({"--count", "-4"});
+  parsed = parse_arguments({"--count", "-4", "--res"});
   EXPECT_EQ(parsed.options.count, -4);
+  EXPECT_TRUE(parsed.options.resume);
+  EXPECT_EQ(parse_arguments({"-c", "+007"}).options.count, 7);
   EXPECT_TRUE(parse_arguments({}).error.empty());
 }
 
@@ -42,11 +44,17 @@ TEST(ParseArguments, NamesWhatIsWrong) {
       {{"stray"}, "extra operand 'stray'", true},
       {{"-"}, "extra operand '-'", true},
       {{"--", "-n"}, "extra operand '-n'", true},
-      {{"--count=abc"}, "invalid count 'abc'", false},
+      // A count typed by hand is a sign and digits, nothing else.
+      {{"--count=abc"}, "invalid count 'abc'", true},
+      {{"-c", "1O"}, "invalid count '1O'", true},
+      {{"--count=12abc"}, "invalid count '12abc'", true},
+      {{"-c", " 5"}, "invalid count ' 5'", true},
+      {{"-c", "+"}, "invalid count '+'", true},
+      {{"-c", ""}, "invalid count ''", true},
       {{"-c", "2147483648"},
        "count '2147483648' is out of range (-2147483648 to 2147483647)",
-       false},
-      {{"--directory="}, "invalid directory ''", false},
+       true},
+      {{"--directory="}, "invalid directory ''", true},
   };
   for (const auto& c : cases) {
     const ParsedArguments parsed = parse_arguments(c.arguments);
