@@ -33,17 +33,25 @@ SysError rename_no_replace_by_link(const char* from, const char* to);
 #endif
 
 // Tells what rename_no_replace(from, to) would fail with right now (zero when
-// it would succeed), without changing anything.
+// it would succeed), without changing anything: a read-only filesystem, a
+// missing source, an existing target, no write and search permission on a
+// directory, or the sticky-bit rule, in the order the system checks them.
 SysError probe_rename_no_replace(const char* from, const char* to);
 
 // Replaces the file `path` with `contents` so that a reader, or a crash at
 // any moment, sees either the old file or the whole new one: the contents go
 // to a fresh file in the same directory, are synced, and that file is renamed
-// over `path`. The new file gets the mode any newly created file gets.
+// over `path`. An existing regular file that the user may not write (mode
+// 444, another user's file, the read-only attribute on Windows) is refused,
+// as opening it for writing would be, and left as it was; a symbolic link is
+// replaced itself. The new file keeps the permissions of the regular file it
+// replaces, and gets the mode any newly created file gets when there was none.
 SysError replace_file_atomically(const char* path, std::string_view contents);
 
 // Tells what replace_file_atomically(path, ...) would fail with for reasons
-// visible now (such as `path` being a directory), without changing anything.
+// visible now (a protected or read-only target, a directory in its place, a
+// read-only filesystem), without changing anything. It makes the very checks
+// replace_file_atomically makes first.
 SysError probe_replace_file(const char* path);
 
 // Reads the first `max_bytes` bytes of a file (all of a shorter one) into
@@ -52,6 +60,10 @@ SysError read_file_start(const char* path, std::size_t max_bytes, std::string& c
 
 // Removes the file `path`.
 SysError remove_file(const char* path);
+
+// Tells what remove_file(path) would fail with right now (zero when it would
+// succeed), without changing anything.
+SysError probe_remove_file(const char* path);
 
 // Makes `dir` (UTF-8) the current directory.
 SysError change_directory(const std::string& dir);

@@ -2,11 +2,19 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#if defined(__linux__)
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#endif
+
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform.h"
@@ -45,6 +53,89 @@ std::string directory_of(const char* path) {
     return "/";
   }
   return {path, slash};
+}
+
+// The checks below tell what a rename, replacement or removal would meet,
+// in the order the kernel meets it, so that a dry run reports the very error
+// the real call would return.
+
+// A filesystem mounted read-only refuses any change first.
+SysError check_writable_filesystem(const std::string& directory) {
+  struct statvfs filesystem {};
+  if (::statvfs(directory.c_str(), &filesystem) == 0 && (filesystem.f_flag & ST_RDONLY) != 0) {
+    return EROFS;
+  }
+  return 0;
+}
+
+// Adding, renaming or removing an entry needs write and search permission on
+// its directory, as the effective user.
+SysError check_directory_writable(const std::string& directory) {
+  return ::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+// Whether this process may rename or remove other users' files in a sticky
+// directory (CAP_FOWNER, which root has).
+bool overrides_sticky_rule() {
+#if defined(__linux__)
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  std::array<__user_cap_data_struct, _LINUX_CAPABILITY_U32S_3> capabilities{};
+  if (::syscall(SYS_capget, &header, capabilities.data()) == 0) {
+    return (capabilities[CAP_TO_INDEX(CAP_FOWNER)].effective & CAP_TO_MASK(CAP_FOWNER)) != 0;
+  }
+#endif
+  return ::geteuid() == 0;
+}
+
+// In a sticky directory (mode 1777, like /tmp) only the owner of a file or
+// of the directory, or a privileged user, may rename, replace or remove it.
+SysError check_sticky_rule(const std::string& directory, const struct stat& entry) {
+  struct stat directory_status {};
+  if (::stat(directory.c_str(), &directory_status) != 0) {
+    return errno;
+  }
+  const uid_t user = ::geteuid();
+  if ((directory_status.st_mode & S_ISVTX) != 0 && entry.st_uid != user &&
+      directory_status.st_uid != user && !overrides_sticky_rule()) {
+    return EPERM;
+  }
+  return 0;
+}
+
+// Everything replace_file_atomically would meet before it writes a byte, and
+// so all its dry run can know. A temporary file is made in the directory and
+// renamed over `path`, looked at without following a symbolic link: a link
+// is replaced itself, a directory cannot be, and an existing regular file
+// must be writable by the effective user, as it would have to be for opening
+// it to write. On success `kept_mode` holds the permission bits of an
+// existing regular file, which its replacement keeps.
+SysError check_replace(const char* path, std::optional<mode_t>& kept_mode) {
+  kept_mode.reset();
+  const std::string directory = directory_of(path);
+  if (const SysError error = check_writable_filesystem(directory); error != 0) {
+    return error;
+  }
+  if (const SysError error = check_directory_writable(directory); error != 0) {
+    return error;
+  }
+  struct stat existing {};
+  if (::lstat(path, &existing) != 0) {
+    return errno == ENOENT ? 0 : errno;
+  }
+  if (const SysError error = check_sticky_rule(directory, existing); error != 0) {
+    return error;
+  }
+  if (S_ISDIR(existing.st_mode)) {
+    return EISDIR;
+  }
+  if (S_ISREG(existing.st_mode)) {
+    // Whoever write-protected the file did so on purpose.
+    if (::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0) {
+      return errno;
+    }
+    kept_mode = existing.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO);
+  }
+  return 0;
 }
 
 // Where the kernel and filesystem offer it, the no-replace check and the
@@ -103,17 +194,37 @@ SysError rename_no_replace(const char* from, const char* to) {
 }
 
 SysError probe_rename_no_replace(const char* from, const char* to) {
-  struct stat file_status {};
-  if (::lstat(from, &file_status) != 0) {
+  const std::string from_directory = directory_of(from);
+  const std::string to_directory = directory_of(to);
+  if (const SysError error = check_writable_filesystem(from_directory); error != 0) {
+    return error;
+  }
+  struct stat source {};
+  if (::lstat(from, &source) != 0) {
     return errno;
   }
-  if (::lstat(to, &file_status) == 0) {
+  struct stat target {};
+  if (::lstat(to, &target) == 0) {
     return EEXIST;
   }
-  return 0;
+  if (errno != ENOENT) {
+    return errno;
+  }
+  // The source leaves its directory, then the target joins its own.
+  if (const SysError error = check_directory_writable(from_directory); error != 0) {
+    return error;
+  }
+  if (const SysError error = check_sticky_rule(from_directory, source); error != 0) {
+    return error;
+  }
+  return to_directory == from_directory ? 0 : check_directory_writable(to_directory);
 }
 
 SysError replace_file_atomically(const char* path, std::string_view contents) {
+  std::optional<mode_t> kept_mode;
+  if (const SysError error = check_replace(path, kept_mode); error != 0) {
+    return error;
+  }
   std::string temporary;
   int fd = -1;
   for (int attempt = 0; fd < 0; ++attempt) {
@@ -126,7 +237,11 @@ SysError replace_file_atomically(const char* path, std::string_view contents) {
       return errno;
     }
   }
-  SysError error = write_all(fd, contents);
+  // A replaced file keeps its permissions, as one opened for writing would.
+  SysError error = kept_mode && ::fchmod(fd, *kept_mode) != 0 ? errno : 0;
+  if (error == 0) {
+    error = write_all(fd, contents);
+  }
   if (error == 0 && ::fsync(fd) != 0) {
     error = errno;
   }
@@ -150,14 +265,8 @@ SysError replace_file_atomically(const char* path, std::string_view contents) {
 }
 
 SysError probe_replace_file(const char* path) {
-  struct stat file_status {};
-  if (::stat(path, &file_status) == 0 && S_ISDIR(file_status.st_mode)) {
-    return EISDIR;
-  }
-  if (::access(directory_of(path).c_str(), W_OK) != 0) {
-    return errno;
-  }
-  return 0;
+  std::optional<mode_t> kept_mode;
+  return check_replace(path, kept_mode);
 }
 
 SysError read_file_start(const char* path, std::size_t max_bytes, std::string& contents) {
@@ -187,6 +296,24 @@ SysError read_file_start(const char* path, std::size_t max_bytes, std::string& c
 
 SysError remove_file(const char* path) {
   return ::unlink(path) == 0 ? 0 : errno;
+}
+
+SysError probe_remove_file(const char* path) {
+  const std::string directory = directory_of(path);
+  if (const SysError error = check_writable_filesystem(directory); error != 0) {
+    return error;
+  }
+  struct stat existing {};
+  if (::lstat(path, &existing) != 0) {
+    return errno;
+  }
+  if (const SysError error = check_directory_writable(directory); error != 0) {
+    return error;
+  }
+  if (const SysError error = check_sticky_rule(directory, existing); error != 0) {
+    return error;
+  }
+  return S_ISDIR(existing.st_mode) ? EISDIR : 0;
 }
 
 SysError change_directory(const std::string& dir) {

@@ -43,6 +43,35 @@ bool exists(const std::wstring& path) {
   return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// Opens `path` itself (a link, not its target) for deletion, the access that
+// moving or deleting it needs, and closes it again.
+SysError check_delete_access(const std::wstring& path) {
+  const HANDLE file = ::CreateFileW(
+      path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return last_error();
+  }
+  ::CloseHandle(file);
+  return 0;
+}
+
+// Everything replace_file_atomically would meet before it writes a byte, and
+// so all its dry run can know: a directory cannot be replaced by a file, and
+// a file with the read-only attribute is protected on purpose. Both refuse
+// with ERROR_ACCESS_DENIED, as MoveFileExW and opening to write would.
+SysError check_replace(const std::wstring& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const SysError error = last_error();
+    return error == ERROR_FILE_NOT_FOUND ? 0 : error;
+  }
+  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+    return ERROR_ACCESS_DENIED;
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::string_view text_line_end() {
@@ -63,8 +92,9 @@ SysError rename_no_replace(const char* from, const char* to) {
 }
 
 SysError probe_rename_no_replace(const char* from, const char* to) {
-  if (!exists(widen(from))) {
-    return last_error();
+  // A missing source, or one this user may not move, fails first.
+  if (const SysError error = check_delete_access(widen(from)); error != 0) {
+    return error;
   }
   if (exists(widen(to))) {
     return ERROR_ALREADY_EXISTS;
@@ -74,6 +104,9 @@ SysError probe_rename_no_replace(const char* from, const char* to) {
 
 SysError replace_file_atomically(const char* path, std::string_view contents) {
   const std::wstring target = widen(path);
+  if (const SysError error = check_replace(target); error != 0) {
+    return error;
+  }
   std::wstring temporary;
   HANDLE file = INVALID_HANDLE_VALUE;
   for (int attempt = 0; file == INVALID_HANDLE_VALUE; ++attempt) {
@@ -111,11 +144,7 @@ SysError replace_file_atomically(const char* path, std::string_view contents) {
 }
 
 SysError probe_replace_file(const char* path) {
-  const DWORD attributes = ::GetFileAttributesW(widen(path).c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return ERROR_ACCESS_DENIED;  // what replacing a directory fails with
-  }
-  return 0;
+  return check_replace(widen(path));
 }
 
 SysError read_file_start(const char* path, std::size_t max_bytes, std::string& contents) {
@@ -147,6 +176,19 @@ SysError read_file_start(const char* path, std::size_t max_bytes, std::string& c
 
 SysError remove_file(const char* path) {
   return ::DeleteFileW(widen(path).c_str()) ? 0 : last_error();
+}
+
+SysError probe_remove_file(const char* path) {
+  const std::wstring file = widen(path);
+  const DWORD attributes = ::GetFileAttributesW(file.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    return last_error();
+  }
+  // DeleteFileW refuses a directory and a read-only file alike.
+  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+    return ERROR_ACCESS_DENIED;
+  }
+  return check_delete_access(file);
 }
 
 SysError change_directory(const std::string& dir) {

@@ -58,5 +58,24 @@ TEST_F(NoReplaceRename, MovesRefusesAndReportsLikeTheAtomicRename) {
   }
 }
 
+using FileRemoval = NoReplaceRename;
+
+// The dry run of an undo foresees the removal of .info: the probe must name
+// what unlink meets, and look at a link itself, as unlink does.
+TEST_F(FileRemoval, ProbeTellsWhatRemovingMeets) {
+  fs::create_directory(dir_ / "directory");
+  fs::create_directory_symlink("directory", dir_ / "link");
+  write("file", "data\n");
+  const struct {
+    const char* name;
+    int error;
+  } cases[] = {{"missing", ENOENT}, {"directory", EISDIR}, {"link", 0}, {"file", 0}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(probe_remove_file(path(c.name).c_str()), c.error) << c.name;
+    EXPECT_EQ(remove_file(path(c.name).c_str()), c.error) << c.name;
+  }
+  EXPECT_TRUE(fs::is_directory(dir_ / "directory"));
+}
+
 }  // namespace
 }  // namespace pairconv
