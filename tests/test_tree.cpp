@@ -1,6 +1,7 @@
 #include "test_tree.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -172,6 +173,12 @@ RunningProgram start_pairconv(const fs::path& dir, const std::vector<std::string
       std::signal(SIGXFSZ, SIG_IGN);
       const rlimit limit{0, 0};
       ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    // Dropped last, so that the directory is entered as the ordinary user.
+    if (options.as_nobody &&
+        (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+         ::setresuid(kNobody, kNobody, kNobody) != 0)) {
+      ::_exit(126);
     }
     if (::chdir(dir.c_str()) != 0) {
       ::_exit(126);

@@ -40,10 +40,14 @@ void make_pairs(const std::filesystem::path& dir, int count);
 // The contents make_pairs gives a file.
 std::string data_contents(const std::string& name);
 
+// The user and group nobody, which an ordinary user's test runs as.
+inline constexpr uid_t kNobody = 65534;
+
 struct RunOptions {
   std::string standard_input;
   bool close_standard_input = false;
   bool zero_file_size_limit = false;  // RLIMIT_FSIZE 0, SIGXFSZ ignored
+  bool as_nobody = false;  // user and group nobody, no other groups; the caller must be root
 };
 
 struct RunResult {
