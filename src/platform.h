@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -54,9 +55,25 @@ SysError replace_file_atomically(const char* path, std::string_view contents);
 // replace_file_atomically makes first.
 SysError probe_replace_file(const char* path);
 
-// Reads the first `max_bytes` bytes of a file (all of a shorter one) into
-// `contents`.
+// The error of a call that needs a regular file and met something else (a
+// directory, a FIFO, a device); no system error number says just that.
+inline constexpr SysError kNotRegularFile = -1;
+
+// Reads the first `max_bytes` bytes of a regular file (all of a shorter one)
+// into `contents`. Anything else fails with kNotRegularFile, and is opened so
+// that it cannot block (a FIFO without a writer).
 SysError read_file_start(const char* path, std::size_t max_bytes, std::string& contents);
+
+// What tells one file from another: two names with the same identity are
+// two links to one file.
+struct FileIdentity {
+  std::uint64_t device = 0;  // the device, or the volume's serial number on Windows
+  std::uint64_t file = 0;    // the inode, or the file ID on Windows
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// The identity of the file `path` names, without following a symbolic link.
+SysError identify_file(const char* path, FileIdentity& identity);
 
 // Removes the file `path`.
 SysError remove_file(const char* path);

@@ -270,9 +270,17 @@ SysError probe_replace_file(const char* path) {
 }
 
 SysError read_file_start(const char* path, std::size_t max_bytes, std::string& contents) {
-  const int fd = retry_on_eintr([&] { return ::open(path, O_RDONLY | O_CLOEXEC); });
+  const int fd = retry_on_eintr([&] { return ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
   if (fd < 0) {
     return errno;
+  }
+  struct stat file_status {};
+  const SysError type_error = ::fstat(fd, &file_status) != 0 ? errno
+                              : S_ISREG(file_status.st_mode) ? 0
+                                                             : kNotRegularFile;
+  if (type_error != 0) {
+    ::close(fd);
+    return type_error;
   }
   contents.assign(max_bytes, '\0');
   std::size_t filled = 0;
@@ -292,6 +300,16 @@ SysError read_file_start(const char* path, std::size_t max_bytes, std::string& c
   ::close(fd);
   contents.resize(filled);
   return error;
+}
+
+SysError identify_file(const char* path, FileIdentity& identity) {
+  struct stat file_status {};
+  if (::lstat(path, &file_status) != 0) {
+    return errno;
+  }
+  identity = {static_cast<std::uint64_t>(file_status.st_dev),
+              static_cast<std::uint64_t>(file_status.st_ino)};
+  return 0;
 }
 
 SysError remove_file(const char* path) {
@@ -336,6 +354,9 @@ SysError list_current_directory(const std::function<void(std::string_view name)>
 }
 
 std::string describe_error(SysError error) {
+  if (error == kNotRegularFile) {
+    return "Not a regular file";
+  }
   return std::strerror(error);
 }
 

@@ -154,6 +154,10 @@ SysError read_file_start(const char* path, std::size_t max_bytes, std::string& c
   if (file == INVALID_HANDLE_VALUE) {
     return last_error();
   }
+  if (::GetFileType(file) != FILE_TYPE_DISK) {
+    ::CloseHandle(file);
+    return kNotRegularFile;
+  }
   contents.assign(max_bytes, '\0');
   std::size_t filled = 0;
   SysError error = 0;
@@ -171,6 +175,26 @@ SysError read_file_start(const char* path, std::size_t max_bytes, std::string& c
   }
   ::CloseHandle(file);
   contents.resize(filled);
+  return error;
+}
+
+SysError identify_file(const char* path, FileIdentity& identity) {
+  // No access is asked for, so a file that is open elsewhere, or read-only,
+  // can still be identified; a link is identified itself, not its target.
+  const HANDLE file = ::CreateFileW(
+      widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return last_error();
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  const bool known = ::GetFileInformationByHandle(file, &information) != 0;
+  const SysError error = known ? 0 : last_error();
+  ::CloseHandle(file);
+  if (known) {
+    identity = {information.dwVolumeSerialNumber,
+                (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+  }
   return error;
 }
 
@@ -211,6 +235,9 @@ SysError list_current_directory(const std::function<void(std::string_view name)>
 }
 
 std::string describe_error(SysError error) {
+  if (error == kNotRegularFile) {
+    return "Not a regular file";
+  }
   wchar_t* buffer = nullptr;
   const DWORD length = ::FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
