@@ -15,10 +15,10 @@ void Console::set_directory(const std::string& directory) {
 }
 
 std::string Console::quoted(std::string_view name) const {
-  std::string text = "'" + prefix_;
-  text += name;
-  text += '\'';
-  return text;
+  std::string quoted_name = "'" + prefix_;
+  quoted_name += name;
+  quoted_name += '\'';
+  return quoted_name;
 }
 
 void Console::error(const std::string& message) {
@@ -38,15 +38,15 @@ void Console::stream_error(const std::string& message, int errno_value) {
   error(message + ": " + std::strerror(errno_value));
 }
 
-void Console::line(const std::string& text) {
-  this->text(text + "\n");
+void Console::line(const std::string& line_text) {
+  text(line_text + "\n");
 }
 
-void Console::text(std::string_view text) {
+void Console::text(std::string_view listing) {
   if (output_errno_ != 0) {
     return;
   }
-  if (!write_text(out_, text) || std::ferror(out_) != 0) {
+  if (!write_text(out_, listing) || std::ferror(out_) != 0) {
     note_output_failure(errno);
   }
 }

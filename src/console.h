@@ -33,9 +33,9 @@ class Console {
 
   // One listing line. Once standard output has failed (a closed pipe, a
   // full disk) listing stops, and the work goes on without it.
-  void line(const std::string& text);
+  void line(const std::string& line_text);
   // Listing text as it is, its line ends included.
-  void text(std::string_view text);
+  void text(std::string_view listing);
 
   // Flushes standard output and, when any of it was lost, says so once;
   // returns whether all of it arrived.

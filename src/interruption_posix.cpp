@@ -1,5 +1,4 @@
 // Requests to stop on POSIX systems arrive as signals.
-#include <signal.h>
 
 #include <csignal>
 
