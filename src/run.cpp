@@ -1,114 +1,119 @@
 #include "run.h"
 
 #include <cerrno>
-#include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "auto_count.h"
+#include "console.h"
 #include "console_output.h"
 #include "count.h"
+#include "interruption.h"
 #include "manifest.h"
 #include "platform.h"
 #include "rename_pass.h"
+#include "resume.h"
 
 namespace pairconv {
 
 namespace {
 
-constexpr const char* kProgram = "pairconv";
-
-// Writes messages and listings, naming files as the user finds them from
-// where pairconv was started.
-class Console {
- public:
-  Console(std::FILE* out, std::FILE* err) : out_(out), err_(err) {}
-
-  void set_directory(const std::string& directory) {
-    prefix_ = directory;
-    if (!prefix_.ends_with('/') && !prefix_.ends_with('\\')) {
-      prefix_ += path_separator();
-    }
-  }
-
-  // The file `name` of the working directory, quoted for a message.
-  [[nodiscard]] std::string quoted(std::string_view name) const {
-    return "'" + prefix_ + std::string(name) + "'";
-  }
-
-  void error(const std::string& message) const {
-    // Nothing can be done about a failing standard error.
-    (void)write_text(err_, std::string(kProgram) + ": " + message + "\n");
-  }
-
-  void error(const std::string& message, SysError reason) const {
-    error(message + ": " + describe_error(reason));
-  }
-
-  // For failures of the C library's streams, which report through errno on
-  // every platform (not in the system's own error numbers).
-  void stream_error(const std::string& message, int errno_value) const {
-    error(message + ": " + std::strerror(errno_value));
-  }
-
-  // A failed write shows in the stream's error flag, checked at the end.
-  void line(const std::string& text) const { (void)write_text(out_, text + "\n"); }
-
- private:
-  std::FILE* out_;
-  std::FILE* err_;
-  std::string prefix_;
-};
+// Whether the file listed as `listed` is the one `folded` names too, as on a
+// filesystem that ignores letter case.
+bool same_file_ignoring_case(std::string_view listed, const std::string& folded) {
+  FileIdentity listed_identity;
+  FileIdentity folded_identity;
+  return identify_file(std::string(listed).c_str(), listed_identity) == 0 &&
+         identify_file(folded.c_str(), folded_identity) == 0 && listed_identity == folded_identity;
+}
 
 // The count of complete pairs present (--count=auto); false after saying why
 // when the directory holds none or something numbered lies beyond them.
-bool count_from_directory(Direction direction, const Console& console, int& count) {
+bool count_from_directory(Direction direction, bool resume, Console& console, int& count) {
   PresentPairs present;
-  if (const SysError error = count_present_pairs(direction, list_current_directory, present);
+  if (const SysError error = count_present_pairs(direction, resume, list_current_directory,
+                                                 same_file_ignoring_case, present);
       error != 0) {
     console.error("cannot read directory " + console.quoted("."), error);
     return false;
   }
-  const PairNames first_pair(1);
-  const bool convert = direction == Direction::kConvert;
-  switch (present.status) {
-    case PresentPairs::Status::kOk:
-      count = present.count;
-      return true;
-    case PresentPairs::Status::kNoPairs:
-      console.error(
-          "no pairs to count: " +
-          console.quoted(convert ? first_pair.data_input() : first_pair.converted_input()) +
-          " and " +
-          console.quoted(convert ? first_pair.data_answer() : first_pair.converted_answer()) +
-          " are not both present");
-      return false;
-    case PresentPairs::Status::kStray:
-      console.error(present.count == 0 ? "cannot count pairs: pair 1 is incomplete, but " +
-                                             console.quoted(present.stray) + " is present"
-                                       : "cannot count pairs: pairs 1 to " +
-                                             std::to_string(present.count) + " are complete, but " +
-                                             console.quoted(present.stray) + " lies beyond them");
-      return false;
+  if (present.status == PresentPairs::Status::kOk) {
+    count = present.count;
+    return true;
   }
+  const bool convert = direction == Direction::kConvert;
+  const PairNames next(std::int64_t{present.count} + 1);
+  const auto source_and_target = [&](bool input) {
+    const char* data = input ? next.data_input() : next.data_answer();
+    const char* converted = input ? next.converted_input() : next.converted_answer();
+    return convert ? std::pair{data, converted} : std::pair{converted, data};
+  };
+  // What pair count + 1 lacks, in the terms of this run.
+  const auto lacking = [&](bool input) {
+    const auto [source, target] = source_and_target(input);
+    return resume ? "neither " + console.quoted(source) + " nor " + console.quoted(target) +
+                        " is present"
+                  : console.quoted(source) + " is missing";
+  };
+  std::string message;
+  if (present.status == PresentPairs::Status::kNoPairs) {
+    message = "no pairs to count: " + lacking(present.lacks_input);
+  } else if (present.count == 0) {
+    message = "cannot count pairs: " + lacking(present.lacks_input) + ", but " +
+              console.quoted(present.stray) + " is present";
+  } else {
+    message = "cannot count pairs: pairs 1 to " + std::to_string(present.count) +
+              " are complete, but " + console.quoted(present.stray) + " lies beyond them";
+  }
+  if (!resume && !present.other_naming.empty()) {
+    message += convert ? "; " + console.quoted(present.other_naming) +
+                             " is converted already (to finish an interrupted run, add --resume)"
+                       : "; " + console.quoted(present.other_naming) +
+                             " is not converted (to go on from an interrupted run, add --resume)";
+  }
+  console.error(message);
   return false;
 }
 
-// The count recorded in the manifest, for an undo.
-bool count_from_manifest(const Console& console, int& count) {
+// What an undo found in the manifest.
+struct ManifestRecord {
+  std::optional<int> count;  // the count it records, when it could be read
+};
+
+// Reads the manifest for an undo. Without a count from the command line it
+// is required; with one, it only decides whether the manifest goes at the
+// end, and a manifest that cannot be read simply stays. False (after saying
+// why) when the undo cannot go on.
+bool read_manifest_record(bool required, Console& console, ManifestRecord& record) {
+  int count = 0;
   bool malformed = false;
-  if (const SysError error = read_manifest(count, malformed); error != 0) {
-    console.error("cannot read " + console.quoted(kManifestName), error);
-    return false;
+  const SysError error = read_manifest(count, malformed);
+  const std::string manifest = console.quoted(kManifestName);
+  if (error == kNotRegularFile) {
+    if (required) {
+      console.error(manifest + " is not a regular file, so it cannot be a manifest");
+    }
+    return !required;
+  }
+  if (error != 0) {
+    if (required) {
+      console.error(
+          "cannot read " + manifest + ": " + describe_error(error) +
+          (is_not_found(error) ? " (give the count with --count=N or --count=auto)" : ""));
+    }
+    return !required;
   }
   if (malformed) {
-    console.error(console.quoted(kManifestName) +
-                  " is not a manifest (expected the count and 1000 on two lines)");
-    return false;
+    if (required) {
+      console.error(manifest + " is not a manifest (expected the count and 1000 on two lines)");
+    }
+    return !required;
   }
+  record.count = count;
   return true;
 }
 
-bool count_from_standard_input(std::FILE* in, const Console& console, int& count) {
+bool count_from_standard_input(std::FILE* in, Console& console, int& count) {
   errno = 0;
   const ParsedCount parsed = read_count(in);
   switch (parsed.status) {
@@ -130,24 +135,45 @@ bool count_from_standard_input(std::FILE* in, const Console& console, int& count
 }
 
 // Finds the count the user asked for; false (after saying why) when there is none.
-bool resolve_count(const Options& options, Direction direction, std::FILE* in,
-                   const Console& console, int& count) {
+bool resolve_count(const Options& options, Direction direction, std::FILE* in, Console& console,
+                   const ManifestRecord& record, int& count) {
   switch (options.count_source) {
     case CountSource::kArgument:
       count = options.count;
       return true;
     case CountSource::kAuto:
-      return count_from_directory(direction, console, count);
+      return count_from_directory(direction, options.resume, console, count);
     case CountSource::kDefault:
       break;
   }
-  return direction == Direction::kUndo ? count_from_manifest(console, count)
-                                       : count_from_standard_input(in, console, count);
+  if (direction == Direction::kUndo) {
+    count = record.count.value_or(0);
+    return true;
+  }
+  return count_from_standard_input(in, console, count);
+}
+
+// The rename operation the options ask for.
+RenameOperation choose_rename(const Options& options) {
+  const auto plain = [](SysError (*operation)(const char*, const char*)) -> RenameOperation {
+    return [operation](const char* from, const char* to) {
+      return RenameResult{.error = operation(from, to)};
+    };
+  };
+  if (!options.resume) {
+    return plain(options.dry_run ? probe_rename_no_replace : rename_no_replace);
+  }
+  ResumeDisk disk{
+      .identify = identify_file,
+      .rename = options.dry_run ? probe_rename_no_replace : rename_no_replace,
+      .remove = options.dry_run ? probe_remove_file : remove_file,
+  };
+  return [disk](const char* from, const char* to) { return resume_rename(from, to, disk); };
 }
 
 // Writes the manifest, or removes it after an undo; returns whether that went well.
-bool finish_manifest(const Options& options, int count, const PassSummary& summary,
-                     const Console& console) {
+bool finish_manifest(const Options& options, int count, const ManifestRecord& record,
+                     const PassSummary& summary, Console& console) {
   const std::string manifest = console.quoted(kManifestName);
   if (!options.undo) {
     const std::string contents = std::to_string(count) + ", 1000";
@@ -164,28 +190,49 @@ bool finish_manifest(const Options& options, int count, const PassSummary& summa
     }
     return true;
   }
-  // The manifest goes only once the whole set is back, so a partial undo can
-  // be finished by running it again.
-  if (summary.failed != 0) {
+  // The manifest goes only once every pair it records is back, so a partial
+  // or failed undo leaves the record of what is still converted.
+  if (summary.failed != 0 || !record.count) {
     return true;
   }
-  if (options.dry_run) {
-    console.line("would remove " + manifest);
-    return true;
-  }
-  const SysError error = remove_file(kManifestName);
-  if (error != 0) {
-    // With --count there may be no manifest at all, and that is fine.
-    if (options.count_source == CountSource::kDefault || !is_not_found(error)) {
-      console.error("cannot remove " + manifest, error);
-      return false;
+  if (count < *record.count) {
+    if (options.verbose || options.dry_run) {
+      console.line((options.dry_run ? "would keep " : "kept ") + manifest + " (it records " +
+                   std::to_string(*record.count) + " pairs)");
     }
     return true;
   }
-  if (options.verbose) {
+  const SysError error =
+      options.dry_run ? probe_remove_file(kManifestName) : remove_file(kManifestName);
+  if (error != 0) {
+    console.error("cannot remove " + manifest, error);
+    return false;
+  }
+  if (options.dry_run) {
+    console.line("would remove " + manifest);
+  } else if (options.verbose) {
     console.line("removed " + manifest);
   }
   return true;
+}
+
+// Says how far a stopped run got and how to finish it or roll it back.
+void report_interruption(const Options& options, int count, const PassSummary& summary,
+                         Console& console) {
+  std::string message = "interrupted after " + with_thousands(summary.tried()) + " of " +
+                        with_thousands(2 * std::int64_t{count}) + " renames";
+  if (options.dry_run) {
+    console.error(message + "; nothing was changed");
+    return;
+  }
+  std::string command = kProgram;
+  if (options.directory) {
+    command += " -C " + quote_for_shell(*options.directory);
+  }
+  const std::string rest = " --resume --count=" + std::to_string(count);
+  const std::string forward = command + (options.undo ? " --undo" : "") + rest;
+  const std::string backward = command + (options.undo ? "" : " --undo") + rest;
+  console.error(message + "; to finish: " + forward + "; to roll back: " + backward);
 }
 
 }  // namespace
@@ -193,12 +240,8 @@ bool finish_manifest(const Options& options, int count, const PassSummary& summa
 int run(const Options& options, std::FILE* in, std::FILE* out, std::FILE* err) {
   Console console(out, err);
   if (options.show_help || options.show_version) {
-    (void)write_text(out, options.show_help ? usage_text() : version_text());
-    if (std::fflush(out) != 0) {
-      console.stream_error("write error", errno);
-      return kExitFailure;
-    }
-    return kExitSuccess;
+    console.text(options.show_help ? usage_text() : version_text());
+    return console.finish_output() ? kExitSuccess : kExitFailure;
   }
   if (options.directory) {
     if (const SysError error = change_directory(*options.directory); error != 0) {
@@ -208,29 +251,44 @@ int run(const Options& options, std::FILE* in, std::FILE* out, std::FILE* err) {
     console.set_directory(*options.directory);
   }
   const Direction direction = options.undo ? Direction::kUndo : Direction::kConvert;
+  ManifestRecord record;
+  if (options.undo) {
+    const bool required = options.count_source == CountSource::kDefault;
+    if (!read_manifest_record(required, console, record)) {
+      return kExitUsage;
+    }
+  }
   int count = 0;
-  if (!resolve_count(options, direction, in, console, count)) {
+  if (!resolve_count(options, direction, in, console, record, count)) {
     return kExitUsage;
   }
 
+  // From here on a request to stop waits for the rename in progress.
+  catch_stop_requests();
   const bool list_renames = options.verbose || options.dry_run;
   const PassSummary summary = run_rename_pass(
-      direction, 1, count, options.dry_run ? probe_rename_no_replace : rename_no_replace,
-      [&](const char* from, const char* to, SysError error) {
-        if (error != 0) {
+      direction, 1, count, choose_rename(options),
+      [&](const char* from, const char* to, const RenameResult& result) {
+        if (result.error != 0) {
           console.error("cannot rename " + console.quoted(from) + " to " + console.quoted(to),
-                        error);
+                        result.error);
         } else if (list_renames) {
-          console.line(console.quoted(from) + " -> " + console.quoted(to));
+          console.line(console.quoted(from) + " -> " + console.quoted(to) +
+                       (result.already_in_place ? " (already in place)" : ""));
         }
-      });
+      },
+      [] { return stop_request_signal() != 0; });
 
+  if (summary.stopped) {
+    report_interruption(options, count, summary, console);
+    console.finish_output();
+    return 128 + stop_request_signal();
+  }
   int status = summary.failed == 0 ? kExitSuccess : kExitFailure;
-  if (!finish_manifest(options, count, summary, console)) {
+  if (!finish_manifest(options, count, record, summary, console)) {
     status = kExitFailure;
   }
-  if (std::fflush(out) != 0 || std::ferror(out) != 0) {
-    console.stream_error("write error", errno != 0 ? errno : EIO);
+  if (!console.finish_output()) {
     status = kExitFailure;
   }
   return status;

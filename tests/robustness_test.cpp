@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <thread>
 
 #include "test_tree.h"
@@ -79,6 +80,24 @@ Consistency expect_consistent(const fs::path& dir, int pairs, int count) {
   }
   EXPECT_TRUE(tree.empty()) << "unexpected files, first " << tree.begin()->first;
   return found;
+}
+
+// The tree an uninterrupted run leaves in make_pairs(pairs).
+Tree converted_tree(int pairs) {
+  TempDir dir;
+  make_pairs(dir.path(), pairs);
+  EXPECT_EQ(run_pairconv(dir.path(), {"-c", std::to_string(pairs)}).status, 0);
+  return read_tree(dir.path());
+}
+
+// Runs `arguments` in a copy of `dir` and returns the tree it leaves.
+Tree tree_after(const fs::path& dir, const std::vector<std::string>& arguments,
+                const std::string& context) {
+  TempDir copy;
+  fs::copy(dir, copy.path(), fs::copy_options::recursive);
+  const RunResult result = run_pairconv(copy.path(), arguments);
+  EXPECT_EQ(result.status, 0) << context << ": " << result.err;
+  return read_tree(copy.path());
 }
 
 TEST(HostileInput, EveryStandardInputGetsItsDefinedOutcome) {
@@ -162,6 +181,7 @@ TEST(Interruption, KilledAtAnyPointLosesNothing) {
   ASSERT_EQ(run_pairconv(timing.path(), {}, {.standard_input = std::to_string(kPairs)}).status, 0);
   const auto whole_run = std::chrono::steady_clock::now() - start;
 
+  const Tree finished = read_tree(timing.path());
   std::size_t caught_in_manifest = 0;
   for (const double fraction : {0.05, 0.2, 0.4, 0.6, 0.8, 0.9, 0.95, 1.0, 1.05}) {
     TempDir dir;
@@ -176,6 +196,19 @@ TEST(Interruption, KilledAtAnyPointLosesNothing) {
     wait_for(program);
     const Consistency after_kill = expect_consistent(dir.path(), kPairs, kPairs);
     caught_in_manifest += after_kill.temporary_files;
+
+    // The way out, either way: finished as if never stopped, or rolled back
+    // to the data as it was (the old manifest, recording fewer pairs than
+    // the undo covered, goes with it).
+    if (after_kill.temporary_files == 0) {
+      const std::string at = "killed at " + std::to_string(fraction);
+      EXPECT_EQ(tree_after(dir.path(), {"--resume", "--count=auto"}, at), finished) << at;
+      Tree rolled_back_expected = original;
+      rolled_back_expected.erase(".info");
+      EXPECT_EQ(tree_after(dir.path(), {"--undo", "--resume", "--count=auto"}, at),
+                rolled_back_expected)
+          << at;
+    }
 
     // Running again finishes the job and reports exactly the files already moved.
     const RunResult again =
@@ -194,6 +227,64 @@ TEST(Interruption, KilledAtAnyPointLosesNothing) {
     EXPECT_EQ(restored, expected) << fraction;
   }
   RecordProperty("kills_during_manifest_write", static_cast<int>(caught_in_manifest));
+}
+
+// The command a message names after `label` ("to finish: "), as arguments.
+std::vector<std::string> named_command(const std::string& message, const std::string& label) {
+  const std::size_t start = message.find(label);
+  if (start == std::string::npos) {
+    return {};
+  }
+  std::istringstream words(message.substr(
+      start + label.size(), message.find_first_of(";\n", start) - start - label.size()));
+  std::vector<std::string> arguments;
+  for (std::string word; words >> word;) {
+    arguments.push_back(word);
+  }
+  EXPECT_FALSE(arguments.empty());
+  EXPECT_EQ(arguments.front(), "pairconv");
+  arguments.erase(arguments.begin());
+  return arguments;
+}
+
+TEST(Interruption, SigintStopsAfterTheRenameInProgressAndNamesTheWayOut) {
+  SKIP_ON_WINDOWS("sends POSIX signals");
+  constexpr int kPairs = 6000;
+  const Tree finished = converted_tree(kPairs);
+  for (const int watched : {1, 2500, 5000}) {
+    TempDir parent;
+    const fs::path data = parent / "data";
+    fs::create_directory(data);
+    make_pairs(data, kPairs);
+    const Tree original = read_tree(data);
+    const RunningProgram program =
+        start_pairconv(parent.path(), {"-C", "data", "-c", std::to_string(kPairs)});
+    const fs::path sign = data / ("." + std::to_string(watched) + ".out");
+    while (!fs::exists(sign) && !has_ended(program)) {
+    }
+    ::kill(program.pid, SIGINT);
+    const RunResult result = wait_for(program);
+    const std::string at = "after ." + std::to_string(watched) + ".out";
+    ASSERT_EQ(result.status, 128 + SIGINT) << at << ": " << result.err;
+    EXPECT_THAT(result.err,
+                ::testing::MatchesRegex("pairconv: interrupted after [0-9,]+ of 12,000 renames; to "
+                                        "finish: pairconv -C data --resume --count=6000; to roll "
+                                        "back: pairconv -C data --undo --resume --count=6000\n"))
+        << at;
+    EXPECT_FALSE(fs::exists(data / ".info")) << at;
+    expect_consistent(data, kPairs, kPairs);
+
+    // The commands it names do what it says.
+    TempDir copy;
+    fs::copy(parent.path(), copy.path(), fs::copy_options::recursive);
+    const RunResult finish = run_pairconv(parent.path(), named_command(result.err, "to finish: "));
+    EXPECT_EQ(finish.status, 0) << at << ": " << finish.err;
+    EXPECT_EQ(read_tree(data), finished) << at;
+    const RunResult roll_back =
+        run_pairconv(copy.path(), named_command(result.err, "to roll back: "));
+    EXPECT_EQ(roll_back.status, 0) << at << ": " << roll_back.err;
+    EXPECT_EQ(read_tree(copy / "data"), original) << at;
+  }
 }
 
 // Whether a temporary manifest has appeared in `dir`.

@@ -17,9 +17,7 @@ namespace pairconv::testing {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::vector<std::string> command_prefix() {
+std::vector<std::string> pairconv_command() {
   std::vector<std::string> words;
   if (const char* command = std::getenv("PAIRCONV_COMMAND"); command != nullptr && *command) {
     std::istringstream stream(command);
@@ -31,6 +29,8 @@ std::vector<std::string> command_prefix() {
   }
   return words;
 }
+
+namespace {
 
 std::string without_carriage_returns(std::string text) {
   std::string result;
@@ -105,7 +105,7 @@ void make_pairs(const fs::path& dir, int count) {
 }
 
 bool target_is_windows() {
-  static const bool windows = command_prefix().back().ends_with(".exe");
+  static const bool windows = pairconv_command().back().ends_with(".exe");
   return windows;
 }
 
@@ -127,7 +127,7 @@ RunningProgram start_pairconv(const fs::path& dir, const std::vector<std::string
   const fs::path in_file = streams / "in";
   write_file(in_file, options.standard_input);
 
-  std::vector<std::string> words = command_prefix();
+  std::vector<std::string> words = pairconv_command();
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) {
@@ -182,6 +182,11 @@ RunningProgram start_pairconv(const fs::path& dir, const std::vector<std::string
     }
     if (::chdir(dir.c_str()) != 0) {
       ::_exit(126);
+    }
+    // A shell without job control starts background jobs with these
+    // ignored; the program under test gets them as a terminal would send them.
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+      std::signal(signal_number, SIG_DFL);
     }
     ::execvp(argv[0], argv.data());
     ::_exit(127);

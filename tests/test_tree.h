@@ -65,6 +65,10 @@ struct RunningProgram {
   int err_pipe = -1;
 };
 
+// The command that runs the pairconv under test: the native build, or the
+// words of PAIRCONV_COMMAND (such as Wine and the Windows build).
+std::vector<std::string> pairconv_command();
+
 // Whether the pairconv under test is the Windows build: the command that
 // runs it (PAIRCONV_COMMAND, split at spaces) ends in a .exe.
 bool target_is_windows();
