@@ -267,5 +267,41 @@ INSTANTIATE_TEST_SUITE_P(Permissions, DryRunPredicts, ::testing::ValuesIn(kSitua
                            return std::string(info.param.name);
                          });
 
+TEST(UndoDryRunPredicts, AManifestThatCannotBeRemoved) {
+  if (target_is_windows()) {
+    GTEST_SKIP() << "POSIX only (users and the sticky bit): not run against Windows";
+  }
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root, to give files to another user and run as nobody";
+  }
+  // nobody's converted pairs in a sticky directory, beside root's manifest:
+  // every rename back succeeds, the manifest cannot go.
+  TempDir dry;
+  TempDir real;
+  for (const TempDir* dir : {&dry, &real}) {
+    fs::permissions(dir->path(), fs::perms(0755));
+    const fs::path set = dir->path() / "set";
+    fs::create_directory(set);
+    make_pairs(set, kPairs);
+    ASSERT_EQ(run_pairconv(set, {"-c", std::to_string(kPairs)}).status, 0);
+    for (const auto& entry : fs::directory_iterator(set)) {
+      if (entry.path().filename() != ".info") {
+        give_to_nobody(entry.path());
+      }
+    }
+    fs::permissions(set, static_cast<fs::perms>(01777));
+  }
+  const RunResult planned =
+      run_pairconv(dry / "set", {"-u", "-n"}, {.standard_input = "", .as_nobody = true});
+  const RunResult done =
+      run_pairconv(real / "set", {"-u", "-v"}, {.standard_input = "", .as_nobody = true});
+  EXPECT_EQ(done.err, "pairconv: cannot remove '.info': Operation not permitted\n");
+  EXPECT_EQ(planned.err, done.err);
+  EXPECT_EQ(done.status, 1);
+  EXPECT_EQ(planned.status, done.status);
+  EXPECT_EQ(read_file(real / "set" / ".info"), expected_manifest(kPairs));
+  EXPECT_TRUE(fs::exists(real / "set" / "2.ans"));
+}
+
 }  // namespace
 }  // namespace pairconv::testing
