@@ -19,11 +19,15 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
+// The lines of `text`, each without its LF or CR LF end.
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t start = 0;
   for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
     lines.push_back(text.substr(start, end - start));
+    if (lines.back().ends_with('\r')) {
+      lines.back().pop_back();
+    }
   }
   return lines;
 }
