@@ -218,17 +218,18 @@ the others go on.
                          report the ones that would fail
   -u, --undo           turn a converted set back (.N.in to N.in, .N.out to
                          N.ans) for N up to the count in .info, then remove
-                         .info if every rename succeeded
-      --resume         finish (or with --undo, roll back) an interrupted run:
-                         a file already under its new name counts as done
+                         .info once every pair it records is back
+      --resume         go on from an interrupted run, either way: a file
+                         already under its new name counts as done, and
+                         --count=auto counts a half-converted set
   -v, --verbose        print each rename as it is done, and the manifest
   -h, --help           display this help and exit
   -V, --version        output version information and exit
 
 Exit status:
-  0  every rename succeeded and the manifest was written
-  1  a rename failed, the manifest could not be written, or output was lost
-  2  bad usage or no valid count; nothing was changed
+  0      every rename succeeded and the manifest was written
+  1      a rename failed, the manifest could not be written, or output was lost
+  2      bad usage or no valid count; nothing was changed
   128+N  stopped by signal N (130 for Ctrl-C); the message says how to go on
 
 Example: echo 12 | pairconv
