@@ -88,20 +88,6 @@ TEST(NonAsciiNames, ListingAndMessagesNameTheDirectoryExactly) {
   }
 }
 
-// The command that runs pairconv, as the other end-to-end tests take it.
-std::vector<std::string> pairconv_command() {
-  std::vector<std::string> words;
-  if (const char* command = std::getenv("PAIRCONV_COMMAND"); command != nullptr && *command) {
-    std::istringstream stream(command);
-    for (std::string word; stream >> word;) {
-      words.push_back(word);
-    }
-  } else {
-    words.emplace_back(PAIRCONV_NATIVE_BINARY);
-  }
-  return words;
-}
-
 // What a terminal shows of pairconv run in `dir` with all three standard
 // streams on it: its output without control sequences and carriage returns.
 std::string run_on_terminal(const fs::path& dir, const std::vector<std::string>& arguments) {
