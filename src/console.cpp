@@ -15,7 +15,9 @@ void Console::set_directory(const std::string& directory) {
 }
 
 std::string Console::quoted(std::string_view name) const {
-  std::string quoted_name = "'" + prefix_;
+  // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "'" + string.
+  std::string quoted_name(1, '\'');
+  quoted_name += prefix_;
   quoted_name += name;
   quoted_name += '\'';
   return quoted_name;
@@ -101,11 +103,16 @@ std::string quote_for_shell(std::string_view word) {
 }
 
 std::string with_thousands(std::int64_t number) {
-  std::string digits = std::to_string(number < 0 ? -number : number);
-  for (std::size_t place = digits.size(); place > 3; place -= 3) {
-    digits.insert(place - 3, ",");
+  const std::string digits = std::to_string(number < 0 ? -number : number);
+  // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on insert.
+  std::string grouped = number < 0 ? "-" : "";
+  for (std::size_t index = 0; index < digits.size(); ++index) {
+    if (index > 0 && (digits.size() - index) % 3 == 0) {
+      grouped += ',';
+    }
+    grouped += digits[index];
   }
-  return number < 0 ? "-" + digits : digits;
+  return grouped;
 }
 
 }  // namespace pairconv
