@@ -241,22 +241,25 @@ TEST(Undo, AManifestThatIsNotARegularFileIsRefusedAtOnce) {
 }
 
 TEST(Output, AClosedPipeStopsTheListingButNotTheWork) {
+  constexpr int kPairs = 2500;
   for (const char* option : {"-v", "-n"}) {
     TempDir dir;
-    make_pairs(dir.path(), 5000);
+    // Enough listing (over 100 KB) to overflow the pipe once its reader quits.
+    make_pairs(dir.path(), kPairs);
     const Tree before = read_tree(dir.path());
     const fs::path err = dir.path().parent_path() / (dir.path().filename().string() + ".err");
-    const int status = run_in_shell(dir.path(), std::string(option) + " -c 5000 2>'" +
-                                                    err.string() + "' | head -n 1 >/dev/null");
+    const int status =
+        run_in_shell(dir.path(), std::string(option) + " -c " + std::to_string(kPairs) + " 2>'" +
+                                     err.string() + "' | head -n 1 >/dev/null");
     const std::string messages = read_file(err);
     fs::remove(err);
     EXPECT_EQ(status, 1) << option;
     EXPECT_THAT(messages, StartsWith("pairconv: write error: ")) << option;
     EXPECT_EQ(lines_of(messages).size(), 1u) << messages;
     if (std::string(option) == "-v") {
-      EXPECT_EQ(read_file(dir / ".info"), expected_manifest(5000));
-      EXPECT_TRUE(fs::exists(dir / ".5000.out"));
-      EXPECT_EQ(read_tree(dir.path()).size(), 10001u);
+      EXPECT_EQ(read_file(dir / ".info"), expected_manifest(kPairs));
+      EXPECT_TRUE(fs::exists(dir / ("." + std::to_string(kPairs) + ".out")));
+      EXPECT_EQ(read_tree(dir.path()).size(), 2u * kPairs + 1);
     } else {
       EXPECT_EQ(read_tree(dir.path()), before);
     }
