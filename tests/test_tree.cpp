@@ -17,6 +17,19 @@ namespace pairconv::testing {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Removes a directory and everything in it when it goes.
+struct TempDirRemover {
+  fs::path dir;
+  ~TempDirRemover() {
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
+};
+
+}  // namespace
+
 std::vector<std::string> pairconv_command() {
   std::vector<std::string> words;
   if (const char* command = std::getenv("PAIRCONV_COMMAND"); command != nullptr && *command) {
@@ -31,6 +44,27 @@ std::vector<std::string> pairconv_command() {
 }
 
 namespace {
+
+// The program under test, where the user nobody can run it: the build tree
+// may lie in a directory only its owner can enter (such as /root), so a copy
+// goes to a directory of its own that anyone may enter.
+std::string program_for_nobody(const std::string& program) {
+  static const std::string copy = [&] {
+    std::string pattern = (fs::temp_directory_path() / "pairconv-program-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      throw std::runtime_error("mkdtemp failed");
+    }
+    const fs::path dir = pattern;
+    fs::permissions(dir, fs::perms(0755));
+    const fs::path target = dir / fs::path(program).filename();
+    fs::copy_file(program, target);
+    fs::permissions(target, fs::perms(0755));
+    // Removed when the test program ends.
+    static const TempDirRemover remover{dir};
+    return target.string();
+  }();
+  return copy;
+}
 
 std::string without_carriage_returns(std::string text) {
   std::string result;
@@ -128,6 +162,9 @@ RunningProgram start_pairconv(const fs::path& dir, const std::vector<std::string
   write_file(in_file, options.standard_input);
 
   std::vector<std::string> words = pairconv_command();
+  if (options.as_nobody && words.size() == 1) {
+    words[0] = program_for_nobody(words[0]);
+  }
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) {
