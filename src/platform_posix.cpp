@@ -89,17 +89,23 @@ bool overrides_sticky_rule() {
 
 // In a sticky directory (mode 1777, like /tmp) only the owner of a file or
 // of the directory, or a privileged user, may rename, replace or remove it.
+SysError sticky_rule(const struct stat& directory_status, const struct stat& entry) {
+  if ((directory_status.st_mode & S_ISVTX) == 0) {
+    return 0;
+  }
+  const uid_t user = ::geteuid();
+  if (entry.st_uid != user && directory_status.st_uid != user && !overrides_sticky_rule()) {
+    return EPERM;
+  }
+  return 0;
+}
+
 SysError check_sticky_rule(const std::string& directory, const struct stat& entry) {
   struct stat directory_status {};
   if (::stat(directory.c_str(), &directory_status) != 0) {
     return errno;
   }
-  const uid_t user = ::geteuid();
-  if ((directory_status.st_mode & S_ISVTX) != 0 && entry.st_uid != user &&
-      directory_status.st_uid != user && !overrides_sticky_rule()) {
-    return EPERM;
-  }
-  return 0;
+  return sticky_rule(directory_status, entry);
 }
 
 // Everything replace_file_atomically would meet before it writes a byte, and
@@ -193,10 +199,43 @@ SysError rename_no_replace(const char* from, const char* to) {
   return ::rename(from, to) == 0 ? 0 : errno;
 }
 
+namespace {
+
+// What a dry run's rename probe asks about the directory of every file. A
+// dry run changes nothing, so these are looked up once for the directory and
+// kept while the probes ask about the same one: a pass over a directory
+// costs two lstat calls a file.
+struct DirectoryFacts {
+  std::string path;
+  SysError filesystem = 0;  // check_writable_filesystem
+  SysError access = 0;      // check_directory_writable
+  SysError status_error = 0;
+  struct stat status {};  // for the sticky rule
+};
+
+const DirectoryFacts& facts_of(const std::string& directory) {
+  static DirectoryFacts facts;
+  static bool known = false;
+  if (!known || facts.path != directory) {
+    facts = {directory,
+             check_writable_filesystem(directory),
+             check_directory_writable(directory),
+             0,
+             {}};
+    if (::stat(directory.c_str(), &facts.status) != 0) {
+      facts.status_error = errno;
+    }
+    known = true;
+  }
+  return facts;
+}
+
+}  // namespace
+
 SysError probe_rename_no_replace(const char* from, const char* to) {
   const std::string from_directory = directory_of(from);
   const std::string to_directory = directory_of(to);
-  if (const SysError error = check_writable_filesystem(from_directory); error != 0) {
+  if (const SysError error = facts_of(from_directory).filesystem; error != 0) {
     return error;
   }
   struct stat source {};
@@ -211,10 +250,13 @@ SysError probe_rename_no_replace(const char* from, const char* to) {
     return errno;
   }
   // The source leaves its directory, then the target joins its own.
-  if (const SysError error = check_directory_writable(from_directory); error != 0) {
+  if (const SysError error = facts_of(from_directory).access; error != 0) {
     return error;
   }
-  if (const SysError error = check_sticky_rule(from_directory, source); error != 0) {
+  const DirectoryFacts& facts = facts_of(from_directory);
+  if (const SysError error =
+          facts.status_error != 0 ? facts.status_error : sticky_rule(facts.status, source);
+      error != 0) {
     return error;
   }
   return to_directory == from_directory ? 0 : check_directory_writable(to_directory);
