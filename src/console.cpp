@@ -84,10 +84,14 @@ std::string quote_for_shell(std::string_view word) {
     return std::string(word);
   }
 #ifdef _WIN32
-  // cmd.exe and PowerShell both take a double-quoted word; neither allows a
-  // double quote in a file name.
+  // cmd.exe and PowerShell both take a double-quoted word; no file name
+  // holds a double quote. Backslashes before the closing quote are doubled,
+  // or the program's command line parser would read \" as a quote mark.
   std::string quoted = "\"";
   quoted += word;
+  for (auto last = word.rbegin(); last != word.rend() && *last == '\\'; ++last) {
+    quoted += '\\';
+  }
   return quoted + "\"";
 #else
   std::string quoted = "'";

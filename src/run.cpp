@@ -1,5 +1,6 @@
 #include "run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <string_view>
@@ -217,8 +218,8 @@ bool finish_manifest(const Options& options, int count, const ManifestRecord& re
 }
 
 // Says how far a stopped run got and how to finish it or roll it back.
-void report_interruption(const Options& options, int count, const PassSummary& summary,
-                         Console& console) {
+void report_interruption(const Options& options, int count, const ManifestRecord& record,
+                         const PassSummary& summary, Console& console) {
   std::string message = "interrupted after " + with_thousands(summary.tried()) + " of " +
                         with_thousands(2 * std::int64_t{count}) + " renames";
   if (options.dry_run) {
@@ -229,9 +230,14 @@ void report_interruption(const Options& options, int count, const PassSummary& s
   if (options.directory) {
     command += " -C " + quote_for_shell(*options.directory);
   }
-  const std::string rest = " --resume --count=" + std::to_string(count);
-  const std::string forward = command + (options.undo ? " --undo" : "") + rest;
-  const std::string backward = command + (options.undo ? "" : " --undo") + rest;
+  const std::string forward =
+      command + (options.undo ? " --undo" : "") + " --resume --count=" + std::to_string(count);
+  // Rolling back a partial undo converts its pairs again; the count is the
+  // one .info records, so the manifest is written back as it was (the pairs
+  // beyond the undo are already in place).
+  const int back_count = options.undo && record.count ? std::max(count, *record.count) : count;
+  const std::string backward =
+      command + (options.undo ? "" : " --undo") + " --resume --count=" + std::to_string(back_count);
   console.error(message + "; to finish: " + forward + "; to roll back: " + backward);
 }
 
@@ -280,7 +286,7 @@ int run(const Options& options, std::FILE* in, std::FILE* out, std::FILE* err) {
       [] { return stop_request_signal() != 0; });
 
   if (summary.stopped) {
-    report_interruption(options, count, summary, console);
+    report_interruption(options, count, record, summary, console);
     console.finish_output();
     return 128 + stop_request_signal();
   }

@@ -52,6 +52,7 @@ TEST(Console, LostOutputStopsTheListingAndIsReportedOnce) {
   std::fclose(err);
 }
 
+// On POSIX shells; the Windows build quotes with double quotes instead.
 TEST(Console, WordsForTheShellAndNumbersForPeople) {
   EXPECT_EQ(quote_for_shell("data/set-1"), "data/set-1");
   EXPECT_EQ(quote_for_shell("my tests"), "'my tests'");

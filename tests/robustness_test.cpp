@@ -287,6 +287,27 @@ TEST(Interruption, SigintStopsAfterTheRenameInProgressAndNamesTheWayOut) {
   }
 }
 
+TEST(Interruption, RollingBackAPartialUndoKeepsTheManifestItHad) {
+  SKIP_ON_WINDOWS("sends POSIX signals");
+  constexpr int kPairs = 6000;
+  TempDir dir;
+  make_pairs(dir.path(), kPairs);
+  ASSERT_EQ(run_pairconv(dir.path(), {"-c", std::to_string(kPairs)}).status, 0);
+  const Tree converted = read_tree(dir.path());
+  // An undo of the first 5,000 pairs only, stopped half-way.
+  const RunningProgram program = start_pairconv(dir.path(), {"-u", "-c", "5000"});
+  while (!fs::exists(dir / "2500.ans") && !has_ended(program)) {
+  }
+  ::kill(program.pid, SIGINT);
+  const RunResult result = wait_for(program);
+  ASSERT_EQ(result.status, 128 + SIGINT) << result.err;
+  const std::vector<std::string> back = named_command(result.err, "to roll back: ");
+  EXPECT_THAT(back, ::testing::ElementsAre("--resume", "--count=6000"));
+  const RunResult rolled_back = run_pairconv(dir.path(), back);
+  EXPECT_EQ(rolled_back.status, 0) << rolled_back.err;
+  EXPECT_EQ(read_tree(dir.path()), converted);
+}
+
 // Whether a temporary manifest has appeared in `dir`.
 bool manifest_write_started(const fs::path& dir) {
   std::error_code error;
