@@ -251,7 +251,9 @@ TEST(Interruption, SigintStopsAfterTheRenameInProgressAndNamesTheWayOut) {
   SKIP_ON_WINDOWS("sends POSIX signals");
   constexpr int kPairs = 6000;
   const Tree finished = converted_tree(kPairs);
-  for (const int watched : {1, 2500, 5000}) {
+  // Each point leaves at least 2,000 pairs, so the signal lands in the pass
+  // even when this process gets the processor late.
+  for (const int watched : {1, 2000, 4000}) {
     TempDir parent;
     const fs::path data = parent / "data";
     fs::create_directory(data);
@@ -296,7 +298,9 @@ TEST(Interruption, RollingBackAPartialUndoKeepsTheManifestItHad) {
   const Tree converted = read_tree(dir.path());
   // An undo of the first 5,000 pairs only, stopped half-way.
   const RunningProgram program = start_pairconv(dir.path(), {"-u", "-c", "5000"});
-  while (!fs::exists(dir / "2500.ans") && !has_ended(program)) {
+  // Watched early, so thousands of renames are left to stop even when this
+  // process gets the processor late.
+  while (!fs::exists(dir / "100.ans") && !has_ended(program)) {
   }
   ::kill(program.pid, SIGINT);
   const RunResult result = wait_for(program);
