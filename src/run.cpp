@@ -76,42 +76,24 @@ bool count_from_directory(Direction direction, bool resume, Console& console, in
   return false;
 }
 
-// What an undo found in the manifest.
-struct ManifestRecord {
-  std::optional<int> count;  // the count it records, when it could be read
-};
-
-// Reads the manifest for an undo. Without a count from the command line it
-// is required; with one, it only decides whether the manifest goes at the
-// end, and a manifest that cannot be read simply stays. False (after saying
-// why) when the undo cannot go on.
-bool read_manifest_record(bool required, Console& console, ManifestRecord& record) {
+// The count the manifest records, for an undo; nothing when it cannot be
+// read, with the reason in `problem`.
+std::optional<int> recorded_count(const Console& console, std::string& problem) {
   int count = 0;
   bool malformed = false;
   const SysError error = read_manifest(count, malformed);
   const std::string manifest = console.quoted(kManifestName);
   if (error == kNotRegularFile) {
-    if (required) {
-      console.error(manifest + " is not a regular file, so it cannot be a manifest");
-    }
-    return !required;
+    problem = manifest + " is not a regular file, so it cannot be a manifest";
+  } else if (error != 0) {
+    problem = "cannot read " + manifest + ": " + describe_error(error) +
+              (is_not_found(error) ? " (give the count with --count=N or --count=auto)" : "");
+  } else if (malformed) {
+    problem = manifest + " is not a manifest (expected the count and 1000 on two lines)";
+  } else {
+    return count;
   }
-  if (error != 0) {
-    if (required) {
-      console.error(
-          "cannot read " + manifest + ": " + describe_error(error) +
-          (is_not_found(error) ? " (give the count with --count=N or --count=auto)" : ""));
-    }
-    return !required;
-  }
-  if (malformed) {
-    if (required) {
-      console.error(manifest + " is not a manifest (expected the count and 1000 on two lines)");
-    }
-    return !required;
-  }
-  record.count = count;
-  return true;
+  return std::nullopt;
 }
 
 bool count_from_standard_input(std::FILE* in, Console& console, int& count) {
@@ -137,7 +119,7 @@ bool count_from_standard_input(std::FILE* in, Console& console, int& count) {
 
 // Finds the count the user asked for; false (after saying why) when there is none.
 bool resolve_count(const Options& options, Direction direction, std::FILE* in, Console& console,
-                   const ManifestRecord& record, int& count) {
+                   const std::optional<int>& recorded, int& count) {
   switch (options.count_source) {
     case CountSource::kArgument:
       count = options.count;
@@ -148,7 +130,7 @@ bool resolve_count(const Options& options, Direction direction, std::FILE* in, C
       break;
   }
   if (direction == Direction::kUndo) {
-    count = record.count.value_or(0);
+    count = recorded.value_or(0);
     return true;
   }
   return count_from_standard_input(in, console, count);
@@ -173,7 +155,7 @@ RenameOperation choose_rename(const Options& options) {
 }
 
 // Writes the manifest, or removes it after an undo; returns whether that went well.
-bool finish_manifest(const Options& options, int count, const ManifestRecord& record,
+bool finish_manifest(const Options& options, int count, const std::optional<int>& recorded,
                      const PassSummary& summary, Console& console) {
   const std::string manifest = console.quoted(kManifestName);
   if (!options.undo) {
@@ -193,13 +175,13 @@ bool finish_manifest(const Options& options, int count, const ManifestRecord& re
   }
   // The manifest goes only once every pair it records is back, so a partial
   // or failed undo leaves the record of what is still converted.
-  if (summary.failed != 0 || !record.count) {
+  if (summary.failed != 0 || !recorded) {
     return true;
   }
-  if (count < *record.count) {
+  if (count < *recorded) {
     if (options.verbose || options.dry_run) {
       console.line((options.dry_run ? "would keep " : "kept ") + manifest + " (it records " +
-                   std::to_string(*record.count) + " pairs)");
+                   std::to_string(*recorded) + " pairs)");
     }
     return true;
   }
@@ -218,7 +200,7 @@ bool finish_manifest(const Options& options, int count, const ManifestRecord& re
 }
 
 // Says how far a stopped run got and how to finish it or roll it back.
-void report_interruption(const Options& options, int count, const ManifestRecord& record,
+void report_interruption(const Options& options, int count, const std::optional<int>& recorded,
                          const PassSummary& summary, Console& console) {
   std::string message = "interrupted after " + with_thousands(summary.tried()) + " of " +
                         with_thousands(2 * std::int64_t{count}) + " renames";
@@ -235,7 +217,7 @@ void report_interruption(const Options& options, int count, const ManifestRecord
   // Rolling back a partial undo converts its pairs again; the count is the
   // one .info records, so the manifest is written back as it was (the pairs
   // beyond the undo are already in place).
-  const int back_count = options.undo && record.count ? std::max(count, *record.count) : count;
+  const int back_count = options.undo && recorded ? std::max(count, *recorded) : count;
   const std::string backward =
       command + (options.undo ? "" : " --undo") + " --resume --count=" + std::to_string(back_count);
   console.error(message + "; to finish: " + forward + "; to roll back: " + backward);
@@ -257,15 +239,20 @@ int run(const Options& options, std::FILE* in, std::FILE* out, std::FILE* err) {
     console.set_directory(*options.directory);
   }
   const Direction direction = options.undo ? Direction::kUndo : Direction::kConvert;
-  ManifestRecord record;
+  // An undo reads the manifest for its count; given a count, it reads it only
+  // to decide whether the manifest goes at the end, and one that cannot be
+  // read simply stays.
+  std::optional<int> recorded;
   if (options.undo) {
-    const bool required = options.count_source == CountSource::kDefault;
-    if (!read_manifest_record(required, console, record)) {
+    std::string problem;
+    recorded = recorded_count(console, problem);
+    if (!recorded && options.count_source == CountSource::kDefault) {
+      console.error(problem);
       return kExitUsage;
     }
   }
   int count = 0;
-  if (!resolve_count(options, direction, in, console, record, count)) {
+  if (!resolve_count(options, direction, in, console, recorded, count)) {
     return kExitUsage;
   }
 
@@ -286,12 +273,12 @@ int run(const Options& options, std::FILE* in, std::FILE* out, std::FILE* err) {
       [] { return stop_request_signal() != 0; });
 
   if (summary.stopped) {
-    report_interruption(options, count, record, summary, console);
+    report_interruption(options, count, recorded, summary, console);
     console.finish_output();
     return 128 + stop_request_signal();
   }
   int status = summary.failed == 0 ? kExitSuccess : kExitFailure;
-  if (!finish_manifest(options, count, record, summary, console)) {
+  if (!finish_manifest(options, count, recorded, summary, console)) {
     status = kExitFailure;
   }
   if (!console.finish_output()) {
