@@ -1,6 +1,7 @@
 # Installs a build into a scratch prefix and checks that the program, its man
-# page, its bash completion and its license and changelog land where a
-# packager expects them, and that the man page holds its sections.
+# page, its completion for bash, zsh and fish, and its README, license and
+# changelog land where a packager expects them, and that the man page holds
+# its sections.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
                 RESULT_VARIABLE result OUTPUT_QUIET)
@@ -9,6 +10,9 @@ if(NOT result EQUAL 0)
 endif()
 foreach(file bin/pairconv share/man/man1/pairconv.1.gz
              share/bash-completion/completions/pairconv
+             share/zsh/vendor-completions/_pairconv
+             share/fish/vendor_completions.d/pairconv.fish
+             share/doc/pairconv/README.md
              share/doc/pairconv/copyright share/doc/pairconv/changelog.gz)
   if(NOT EXISTS "${PREFIX}/${file}")
     message(FATAL_ERROR "not installed: ${file}")
