@@ -28,6 +28,11 @@ endif()
 foreach(expected
     "work in DIR instead of the current directory"
     ".SH COPYRIGHT\nCopyright"
+    ".SH \"THE COUNT\"\n"
+    ".SH \"INTERRUPTED RUNS\"\n"
+    ".SH \"EXIT STATUS\"\n.TP\n.B 0\n"
+    ".B 128+N\n"
+    ".SH GUARANTEES\n"
     ".SH FILES\n"
     ".I .info.tmp.PID.N\n"
     ".SH EXAMPLES\n"
@@ -38,4 +43,16 @@ foreach(expected
     message(FATAL_ERROR "the man page lacks '${expected}':\n${page}")
   endif()
 endforeach()
+# The exit statuses and the example that end --help have sections of their
+# own, so the description skips them (.ig up to ..): a skip that is never
+# closed would swallow the rest of the page.
+string(REGEX MATCHALL "\n\\.ig\n" skips "${page}")
+string(REGEX MATCHALL "\n\\.\\.\n" ends "${page}")
+list(LENGTH skips skip_count)
+list(LENGTH ends end_count)
+string(FIND "${page}" ".ig\n.SS \"Exit status:\"" skip_at)
+string(REGEX MATCH "\n\\.\\.\n\\.SH \"THE COUNT\"" end_match "${page}")
+if(NOT skip_count EQUAL 1 OR NOT end_count EQUAL 1 OR skip_at EQUAL -1 OR NOT end_match)
+  message(FATAL_ERROR "the man page does not skip exactly the exit statuses and the example of --help:\n${page}")
+endif()
 file(REMOVE_RECURSE "${PREFIX}")
