@@ -3,34 +3,9 @@
 # a changelog in Debian's format), made at build time from LICENSE and
 # CHANGELOG.md. Included for builds that are not for Windows.
 
-# The maintainer, as "Name <address>". Left empty, it is taken the way Debian's
-# own tools take it (DEBFULLNAME and DEBEMAIL), else from git.
-set(PAIRCONV_MAINTAINER "" CACHE STRING "The .deb's maintainer, as Name <address> (empty: from DEBFULLNAME/DEBEMAIL or git)")
-set(pairconv_maintainer "${PAIRCONV_MAINTAINER}")
-if(NOT pairconv_maintainer AND NOT "$ENV{DEBFULLNAME}" STREQUAL "" AND NOT "$ENV{DEBEMAIL}" STREQUAL "")
-  set(pairconv_maintainer "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
-endif()
-if(NOT pairconv_maintainer)
-  find_package(Git QUIET)
-endif()
-if(NOT pairconv_maintainer AND Git_FOUND)
-  foreach(field name email)
-    execute_process(COMMAND "${GIT_EXECUTABLE}" config user.${field}
-                    WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
-                    OUTPUT_VARIABLE git_${field} OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-  endforeach()
-  if(git_name AND git_email)
-    set(pairconv_maintainer "${git_name} <${git_email}>")
-  else()
-    # The author of the commit being built.
-    execute_process(COMMAND "${GIT_EXECUTABLE}" log -1 "--format=%an <%ae>"
-                    WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
-                    OUTPUT_VARIABLE pairconv_maintainer OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-  endif()
-endif()
-if(NOT pairconv_maintainer)
-  message(NOTICE "No maintainer for the .deb: set PAIRCONV_MAINTAINER to package pairconv")
-endif()
+# The maintainer is the project, so that the package is the same whoever
+# builds it.
+set(pairconv_maintainer "The pairconv developers <pairconv@users.noreply.invalid>")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${pairconv_maintainer}")
@@ -38,10 +13,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
-# Without a maintainer no changelog can be written, and CPack refuses the .deb.
-if(NOT pairconv_maintainer)
-  return()
-endif()
+# cpack -G DEB needs file and dpkg-shlibdeps (package dpkg-dev) to find the
+# libraries the program needs; without them it would make a .deb with no
+# Depends. The check runs when cpack does.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_options.cmake)
 set(pairconv_doc_dir ${CMAKE_CURRENT_BINARY_DIR}/debian-docs)
 add_custom_command(
   OUTPUT ${pairconv_doc_dir}/changelog.gz ${pairconv_doc_dir}/copyright
