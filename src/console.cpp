@@ -71,41 +71,6 @@ void Console::note_output_failure(int errno_value) {
   output_errno_ = errno_value != 0 ? errno_value : EIO;
 }
 
-std::string quote_for_shell(std::string_view word) {
-  const auto plain = [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           std::strchr("_-+./:,=@%", c) != nullptr;
-  };
-  bool needs_quotes = word.empty();
-  for (const char c : word) {
-    needs_quotes = needs_quotes || !plain(c);
-  }
-  if (!needs_quotes) {
-    return std::string(word);
-  }
-#ifdef _WIN32
-  // cmd.exe and PowerShell both take a double-quoted word; no file name
-  // holds a double quote. Backslashes before the closing quote are doubled,
-  // or the program's command line parser would read \" as a quote mark.
-  std::string quoted = "\"";
-  quoted += word;
-  for (auto last = word.rbegin(); last != word.rend() && *last == '\\'; ++last) {
-    quoted += '\\';
-  }
-  return quoted + "\"";
-#else
-  std::string quoted = "'";
-  for (const char c : word) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
-#endif
-}
-
 std::string with_thousands(std::int64_t number) {
   const std::string digits = std::to_string(number < 0 ? -number : number);
   // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on insert.

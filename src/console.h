@@ -50,10 +50,6 @@ class Console {
   int output_errno_ = 0;  // nonzero once standard output has failed
 };
 
-// `word` as a shell on this platform reads it back: quoted when it holds
-// anything but letters, digits and the few marks that never need it.
-std::string quote_for_shell(std::string_view word);
-
 // `number` with its thousands separated by commas: 1,234,567.
 std::string with_thousands(std::int64_t number);
 

@@ -1,6 +1,11 @@
 // Requests to stop on POSIX systems arrive as signals.
 
+#include <unistd.h>
+
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "interruption.h"
 
@@ -9,15 +14,32 @@ namespace pairconv {
 namespace {
 
 volatile std::sig_atomic_t first_signal = 0;
+volatile std::sig_atomic_t changes_begun = 0;
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-extern "C" void note_stop_request(int signal_number) {
+[[noreturn]] void die_of(int signal_number) {
+  (void)std::signal(signal_number, SIG_DFL);
+  sigset_t unblocked;
+  ::sigemptyset(&unblocked);
+  ::sigaddset(&unblocked, signal_number);
+  ::sigprocmask(SIG_UNBLOCK, &unblocked, nullptr);
+  (void)::raise(signal_number);
+  // cppcheck-suppress unreachableCode ; raise returns when the signal is blocked elsewhere
+  ::_exit(128 + signal_number);
+}
+
+extern "C" void on_stop_request(int signal_number) {
+  if (changes_begun == 0) {
+    // Only async-signal-safe calls here: write and the signal itself.
+    const ssize_t ignored =
+        ::write(STDERR_FILENO, kStoppedBeforeAnyChange, std::strlen(kStoppedBeforeAnyChange));
+    (void)ignored;
+    die_of(signal_number);
+  }
   if (first_signal != 0) {
-    // Asked twice: the user means it. Die of the signal, as the shell expects.
-    (void)std::signal(signal_number, SIG_DFL);
-    (void)::raise(signal_number);
-    return;
+    // Asked twice: the user means it.
+    die_of(signal_number);
   }
   first_signal = signal_number;
 }
@@ -26,7 +48,7 @@ extern "C" void note_stop_request(int signal_number) {
 
 void catch_stop_requests() {
   struct sigaction action {};
-  action.sa_handler = note_stop_request;
+  action.sa_handler = on_stop_request;
   ::sigemptyset(&action.sa_mask);
   for (const int signal_number : kStopSignals) {
     ::sigaddset(&action.sa_mask, signal_number);
@@ -44,8 +66,18 @@ void catch_stop_requests() {
   }
 }
 
+void defer_stop_requests() {
+  changes_begun = 1;
+}
+
 int stop_request_signal() {
   return first_signal;
+}
+
+void end_by_stop_request() {
+  (void)std::fflush(stdout);
+  (void)std::fflush(stderr);
+  die_of(first_signal != 0 ? static_cast<int>(first_signal) : SIGINT);
 }
 
 void keep_running_when_output_closes() {

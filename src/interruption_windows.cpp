@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstring>
 
 #include "interruption.h"
 
@@ -10,15 +12,27 @@ namespace pairconv {
 
 namespace {
 
-// The POSIX numbers of the matching signals, so exit statuses read the same
-// (130 for Ctrl-C) in any shell.
+// The POSIX numbers of the matching signals, so a stopped run's status
+// reads the same (130 for Ctrl-C) wherever it is reported before the end.
 constexpr int kInterruptSignal = 2;  // SIGINT
 constexpr int kBreakSignal = 21;     // SIGBREAK
 constexpr int kHangUpSignal = 1;     // SIGHUP
 
-std::atomic<int> first_signal{0};
+// What a console program that Ctrl-C ends returns on Windows.
+constexpr UINT kControlCExit = 0xC000013A;  // STATUS_CONTROL_C_EXIT
 
-BOOL WINAPI note_stop_request(DWORD event) {
+std::atomic<int> first_signal{0};
+std::atomic<bool> changes_begun{false};
+
+BOOL WINAPI on_stop_request(DWORD event) {
+  if (!changes_begun.load()) {
+    DWORD written = 0;
+    ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), kStoppedBeforeAnyChange,
+                static_cast<DWORD>(std::strlen(kStoppedBeforeAnyChange)), &written, nullptr);
+    // Not ExitProcess: the main thread may hold the C runtime's locks while
+    // it waits for the count on standard input.
+    ::TerminateProcess(::GetCurrentProcess(), kControlCExit);
+  }
   int signal_number = kHangUpSignal;
   if (event == CTRL_C_EVENT) {
     signal_number = kInterruptSignal;
@@ -41,11 +55,21 @@ BOOL WINAPI note_stop_request(DWORD event) {
 }  // namespace
 
 void catch_stop_requests() {
-  ::SetConsoleCtrlHandler(note_stop_request, TRUE);
+  ::SetConsoleCtrlHandler(on_stop_request, TRUE);
+}
+
+void defer_stop_requests() {
+  changes_begun.store(true);
 }
 
 int stop_request_signal() {
   return first_signal.load();
+}
+
+void end_by_stop_request() {
+  (void)std::fflush(stdout);
+  (void)std::fflush(stderr);
+  ::ExitProcess(kControlCExit);
 }
 
 void keep_running_when_output_closes() {

@@ -25,7 +25,7 @@ std::optional<int> parse_manifest(std::string_view contents) {
   return canonical ? std::optional<int>(count) : std::nullopt;
 }
 
-SysError write_manifest(int count) {
+ReplaceResult write_manifest(int count) {
   return replace_file_atomically(kManifestName, format_manifest(count, text_line_end()));
 }
 

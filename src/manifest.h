@@ -22,7 +22,7 @@ std::string format_manifest(int count, std::string_view line_end);
 std::optional<int> parse_manifest(std::string_view contents);
 
 // Replaces the manifest in the current directory as one atomic step.
-SysError write_manifest(int count);
+ReplaceResult write_manifest(int count);
 
 // Reads the count recorded in the current directory's manifest. `malformed`
 // is set when the file was read but is not a manifest.

@@ -229,7 +229,8 @@ the others go on.
 Exit status:
   0      every rename succeeded and the manifest was written
   1      a rename failed, the manifest could not be written, or output was lost
-  2      bad usage or no valid count; nothing was changed
+  2      bad usage, no valid count, or another pairconv working in the
+           directory; nothing was changed
   128+N  stopped by signal N (130 for Ctrl-C); the message says how to go on
 
 Example: echo 12 | pairconv

@@ -26,13 +26,6 @@ std::string_view path_separator();
 // On failure both files are left as they were.
 SysError rename_no_replace(const char* from, const char* to);
 
-#ifndef _WIN32
-// The no-replace rename for filesystems that refuse the atomic one: a hard
-// link cannot replace an existing name either, and once it is made the old
-// name is removed. Used by rename_no_replace; declared for its tests.
-SysError rename_no_replace_by_link(const char* from, const char* to);
-#endif
-
 // Tells what rename_no_replace(from, to) would fail with right now (zero when
 // it would succeed), without changing anything: a read-only filesystem, a
 // missing source, an existing target, no write and search permission on a
@@ -47,7 +40,14 @@ SysError probe_rename_no_replace(const char* from, const char* to);
 // as opening it for writing would be, and left as it was; a symbolic link is
 // replaced itself. The new file keeps the permissions of the regular file it
 // replaces, and gets the mode any newly created file gets when there was none.
-SysError replace_file_atomically(const char* path, std::string_view contents);
+// `temporary_file` tells that the error came from making the temporary file
+// (every name it may take, `path`.tmp.PID.0 to .100, can be taken by others
+// in a shared directory).
+struct ReplaceResult {
+  SysError error = 0;
+  bool temporary_file = false;
+};
+ReplaceResult replace_file_atomically(const char* path, std::string_view contents);
 
 // Tells what replace_file_atomically(path, ...) would fail with for reasons
 // visible now (a protected or read-only target, a directory in its place, a

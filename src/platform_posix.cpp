@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "link_rename.h"
 #include "platform.h"
 
 namespace pairconv {
@@ -169,24 +170,17 @@ std::string_view path_separator() {
   return "/";
 }
 
-SysError rename_no_replace_by_link(const char* from, const char* to) {
-  if (::link(from, to) != 0) {
-    return errno;
-  }
-  if (::unlink(from) != 0) {
-    const SysError error = errno;
-    ::unlink(to);  // back to the one name it had
-    return error;
-  }
-  return 0;
-}
-
 SysError rename_no_replace(const char* from, const char* to) {
   const SysError error = atomic_rename_no_replace(from, to);
   if (error != EINVAL && error != ENOSYS) {
     return error;
   }
-  const SysError link_error = rename_no_replace_by_link(from, to);
+  const SysError link_error = rename_by_link(
+      from, to,
+      {.link = [](const char* existing,
+                  const char* new_name) { return ::link(existing, new_name) == 0 ? 0 : errno; },
+       .unlink = remove_file,
+       .identify = identify_file});
   if (link_error != EPERM && link_error != ENOTSUP && link_error != EOPNOTSUPP) {
     return link_error;
   }
@@ -262,10 +256,10 @@ SysError probe_rename_no_replace(const char* from, const char* to) {
   return to_directory == from_directory ? 0 : check_directory_writable(to_directory);
 }
 
-SysError replace_file_atomically(const char* path, std::string_view contents) {
+ReplaceResult replace_file_atomically(const char* path, std::string_view contents) {
   std::optional<mode_t> kept_mode;
   if (const SysError error = check_replace(path, kept_mode); error != 0) {
-    return error;
+    return {.error = error};
   }
   std::string temporary;
   int fd = -1;
@@ -276,7 +270,7 @@ SysError replace_file_atomically(const char* path, std::string_view contents) {
     fd = retry_on_eintr(
         [&] { return ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
     if (fd < 0 && (errno != EEXIST || attempt >= 100)) {
-      return errno;
+      return {.error = errno, .temporary_file = true};
     }
   }
   // A replaced file keeps its permissions, as one opened for writing would.
@@ -295,7 +289,7 @@ SysError replace_file_atomically(const char* path, std::string_view contents) {
   }
   if (error != 0) {
     ::unlink(temporary.c_str());
-    return error;
+    return {.error = error};
   }
   // Make the rename itself durable; a failure here loses nothing already done.
   const int directory = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -303,7 +297,7 @@ SysError replace_file_atomically(const char* path, std::string_view contents) {
     ::fsync(directory);
     ::close(directory);
   }
-  return 0;
+  return {};
 }
 
 SysError probe_replace_file(const char* path) {

@@ -85,10 +85,16 @@ std::string_view path_separator() {
 SysError rename_no_replace(const char* from, const char* to) {
   // Without MOVEFILE_REPLACE_EXISTING the move fails when `to` exists, in
   // the same step as the rename.
-  if (::MoveFileExW(widen(from).c_str(), widen(to).c_str(), 0)) {
-    return 0;
+  const std::wstring source = widen(from);
+  if (!::MoveFileExW(source.c_str(), widen(to).c_str(), 0)) {
+    return last_error();
   }
-  return last_error();
+  // Wine reports a move onto another link of the same file as done and
+  // leaves both names, as POSIX rename does; the name is still there then.
+  if (exists(source)) {
+    return ERROR_ALREADY_EXISTS;
+  }
+  return 0;
 }
 
 SysError probe_rename_no_replace(const char* from, const char* to) {
@@ -102,10 +108,10 @@ SysError probe_rename_no_replace(const char* from, const char* to) {
   return 0;
 }
 
-SysError replace_file_atomically(const char* path, std::string_view contents) {
+ReplaceResult replace_file_atomically(const char* path, std::string_view contents) {
   const std::wstring target = widen(path);
   if (const SysError error = check_replace(target); error != 0) {
-    return error;
+    return {.error = error};
   }
   std::wstring temporary;
   HANDLE file = INVALID_HANDLE_VALUE;
@@ -115,7 +121,7 @@ SysError replace_file_atomically(const char* path, std::string_view contents) {
     file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE && (::GetLastError() != ERROR_FILE_EXISTS || attempt >= 100)) {
-      return last_error();
+      return {.error = last_error(), .temporary_file = true};
     }
   }
   SysError error = 0;
@@ -140,7 +146,7 @@ SysError replace_file_atomically(const char* path, std::string_view contents) {
   if (error != 0) {
     ::DeleteFileW(temporary.c_str());
   }
-  return error;
+  return {.error = error};
 }
 
 SysError probe_replace_file(const char* path) {

@@ -20,20 +20,29 @@ FileState file_state(const char* from, const char* to, const ResumeDisk& disk) {
 }
 
 RenameResult resume_rename(const char* from, const char* to, const ResumeDisk& disk) {
+  // Most files are still to move: try that first, and look at the disk only
+  // when it fails, so a resumed pass costs what a plain one does.
+  const SysError error = disk.rename(from, to);
+  if (error == 0) {
+    return {};
+  }
   switch (file_state(from, to, disk)) {
     case FileState::kAtTarget:
       return {.already_in_place = true};
     case FileState::kLinkedBoth:
-      // The file is safe under its new name; dropping the old one is all
-      // that was left of the rename.
-      return {.error = disk.remove(from)};
+      // The file is safe under its new name (both names were one file just
+      // now); dropping the old one is all that was left of the rename. Gone
+      // already, it was dropped by another process: the rename is done.
+      if (const SysError removal = disk.remove(from); !is_not_found(removal)) {
+        return {.error = removal};
+      }
+      return {};
     case FileState::kAtSource:
     case FileState::kUnclear:
       break;
   }
-  // Unclear states go through the rename as well, which fails with the
-  // same report a plain run gives them.
-  return {.error = disk.rename(from, to)};
+  // The failure stands, with the same report a plain run gives it.
+  return {.error = error};
 }
 
 }  // namespace pairconv

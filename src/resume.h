@@ -29,7 +29,8 @@ struct ResumeDisk {
 FileState file_state(const char* from, const char* to, const ResumeDisk& disk);
 
 // Takes `from` to `to` as far as it is still to go: renames it, accepts it
-// as already in place, or removes the old name of a file that has both.
+// as already in place, or removes the old name of a file that has both. The
+// rename is tried first; only when it fails is the disk looked at.
 RenameResult resume_rename(const char* from, const char* to, const ResumeDisk& disk);
 
 }  // namespace pairconv

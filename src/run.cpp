@@ -9,9 +9,11 @@
 #include "console.h"
 #include "console_output.h"
 #include "count.h"
+#include "directory_lock.h"
 #include "interruption.h"
 #include "manifest.h"
 #include "platform.h"
+#include "recovery.h"
 #include "rename_pass.h"
 #include "resume.h"
 
@@ -160,10 +162,13 @@ bool finish_manifest(const Options& options, int count, const std::optional<int>
   const std::string manifest = console.quoted(kManifestName);
   if (!options.undo) {
     const std::string contents = std::to_string(count) + ", 1000";
-    const SysError error =
-        options.dry_run ? probe_replace_file(kManifestName) : write_manifest(count);
-    if (error != 0) {
-      console.error("cannot write " + manifest, error);
+    const ReplaceResult result =
+        options.dry_run ? ReplaceResult{probe_replace_file(kManifestName)} : write_manifest(count);
+    if (result.error != 0) {
+      console.error(
+          (result.temporary_file ? "cannot create a temporary file beside " : "cannot write ") +
+              manifest,
+          result.error);
       return false;
     }
     if (options.dry_run) {
@@ -199,28 +204,28 @@ bool finish_manifest(const Options& options, int count, const std::optional<int>
   return true;
 }
 
-// Says how far a stopped run got and how to finish it or roll it back.
-void report_interruption(const Options& options, int count, const std::optional<int>& recorded,
-                         const PassSummary& summary, Console& console) {
-  std::string message = "interrupted after " + with_thousands(summary.tried()) + " of " +
-                        with_thousands(2 * std::int64_t{count}) + " renames";
-  if (options.dry_run) {
-    console.error(message + "; nothing was changed");
-    return;
+// Claims the directory for this run; false (after saying why) when another
+// run holds it.
+bool claim_directory(const Options& options, Console& console, std::optional<DirectoryLock>& lock) {
+  lock.emplace(DirectoryLock::claim_current_directory());
+  const std::string directory = "'" + options.directory.value_or(".") + "'";
+  switch (lock->outcome()) {
+    case DirectoryLock::Outcome::kLocked:
+      return true;
+    case DirectoryLock::Outcome::kHeldElsewhere:
+      console.error(
+          "another pairconv is working in " + directory +
+          (lock->holder() != 0 ? " (process " + std::to_string(lock->holder()) + ")" : "") +
+          "; nothing was changed");
+      return false;
+    case DirectoryLock::Outcome::kUnsupported:
+      if (options.verbose) {
+        console.error("cannot lock " + directory + " against other runs (" +
+                      describe_error(lock->error()) + "); going on without the lock");
+      }
+      return true;
   }
-  std::string command = kProgram;
-  if (options.directory) {
-    command += " -C " + quote_for_shell(*options.directory);
-  }
-  const std::string forward =
-      command + (options.undo ? " --undo" : "") + " --resume --count=" + std::to_string(count);
-  // Rolling back a partial undo converts its pairs again; the count is the
-  // one .info records, so the manifest is written back as it was (the pairs
-  // beyond the undo are already in place).
-  const int back_count = options.undo && recorded ? std::max(count, *recorded) : count;
-  const std::string backward =
-      command + (options.undo ? "" : " --undo") + " --resume --count=" + std::to_string(back_count);
-  console.error(message + "; to finish: " + forward + "; to roll back: " + backward);
+  return true;
 }
 
 }  // namespace
@@ -231,12 +236,19 @@ int run(const Options& options, std::FILE* in, std::FILE* out, std::FILE* err) {
     console.text(options.show_help ? usage_text() : version_text());
     return console.finish_output() ? kExitSuccess : kExitFailure;
   }
+  // Until the first rename a request to stop ends the run at once.
+  catch_stop_requests();
   if (options.directory) {
     if (const SysError error = change_directory(*options.directory); error != 0) {
       console.error("cannot change to directory '" + *options.directory + "'", error);
       return kExitUsage;
     }
     console.set_directory(*options.directory);
+  }
+  // A dry run changes nothing, so it needs no claim on the directory.
+  std::optional<DirectoryLock> lock;
+  if (!options.dry_run && !claim_directory(options, console, lock)) {
+    return kExitUsage;
   }
   const Direction direction = options.undo ? Direction::kUndo : Direction::kConvert;
   // An undo reads the manifest for its count; given a count, it reads it only
@@ -257,7 +269,7 @@ int run(const Options& options, std::FILE* in, std::FILE* out, std::FILE* err) {
   }
 
   // From here on a request to stop waits for the rename in progress.
-  catch_stop_requests();
+  defer_stop_requests();
   const bool list_renames = options.verbose || options.dry_run;
   const PassSummary summary = run_rename_pass(
       direction, 1, count, choose_rename(options),
@@ -273,7 +285,13 @@ int run(const Options& options, std::FILE* in, std::FILE* out, std::FILE* err) {
       [] { return stop_request_signal() != 0; });
 
   if (summary.stopped) {
-    report_interruption(options, count, recorded, summary, console);
+    console.error(interruption_message({.directory = options.directory,
+                                        .undo = options.undo,
+                                        .dry_run = options.dry_run,
+                                        .count = count,
+                                        .recorded = recorded,
+                                        .renames_tried = summary.tried()},
+                                       native_shell_family()));
     console.finish_output();
     return 128 + stop_request_signal();
   }

@@ -52,13 +52,7 @@ TEST(Console, LostOutputStopsTheListingAndIsReportedOnce) {
   std::fclose(err);
 }
 
-// On POSIX shells; the Windows build quotes with double quotes instead.
-TEST(Console, WordsForTheShellAndNumbersForPeople) {
-  EXPECT_EQ(quote_for_shell("data/set-1"), "data/set-1");
-  EXPECT_EQ(quote_for_shell("my tests"), "'my tests'");
-  EXPECT_EQ(quote_for_shell("it's"), "'it'\\''s'");
-  EXPECT_EQ(quote_for_shell("$HOME;rm"), "'$HOME;rm'");
-  EXPECT_EQ(quote_for_shell(""), "''");
+TEST(Console, NumbersForPeople) {
   EXPECT_EQ(with_thousands(0), "0");
   EXPECT_EQ(with_thousands(999), "999");
   EXPECT_EQ(with_thousands(1234), "1,234");

@@ -9,10 +9,21 @@
 namespace pairconv {
 namespace {
 
-TEST(StopRequests, TheFirstIsNotedAndASecondEndsTheProcessAtOnce) {
+TEST(StopRequests, BeforeAnyChangeTheFirstEndsTheProcessWithAWord) {
   EXPECT_EXIT(
       {
         catch_stop_requests();
+        std::raise(SIGINT);
+        ::_exit(1);
+      },
+      ::testing::KilledBySignal(SIGINT), "interrupted before any rename; nothing was changed");
+}
+
+TEST(StopRequests, OnceChangesBeginTheFirstIsNotedAndASecondEndsTheProcessAtOnce) {
+  EXPECT_EXIT(
+      {
+        catch_stop_requests();
+        defer_stop_requests();
         std::raise(SIGINT);
         if (stop_request_signal() != SIGINT) {
           ::_exit(1);
@@ -23,11 +34,24 @@ TEST(StopRequests, TheFirstIsNotedAndASecondEndsTheProcessAtOnce) {
       ::testing::KilledBySignal(SIGTERM), "");
 }
 
+TEST(StopRequests, TheEndIsByTheSignalNoted) {
+  EXPECT_EXIT(
+      {
+        catch_stop_requests();
+        defer_stop_requests();
+        std::raise(SIGHUP);
+        end_by_stop_request();
+      },
+      ::testing::KilledBySignal(SIGHUP), "");
+}
+
 TEST(StopRequests, ASignalTheCallerIgnoresStaysIgnored) {
   EXPECT_EXIT(
       {
         std::signal(SIGHUP, SIG_IGN);
         catch_stop_requests();
+        std::raise(SIGHUP);
+        defer_stop_requests();
         std::raise(SIGHUP);
         ::_exit(stop_request_signal() == 0 ? 0 : 1);
       },

@@ -36,11 +36,10 @@ class NoReplaceRename : public ::testing::Test {
   fs::path dir_;
 };
 
-// Both the atomic rename and the fallback through a hard link must move a
-// file, refuse an existing target leaving both files as they were, and
-// report a missing source.
-TEST_F(NoReplaceRename, MovesRefusesAndReportsLikeTheAtomicRename) {
-  for (const auto rename : {&rename_no_replace, &rename_no_replace_by_link}) {
+// The rename must move a file, refuse an existing target leaving both files
+// as they were, and report a missing source.
+TEST_F(NoReplaceRename, MovesRefusesAndReports) {
+  for (const auto rename : {&rename_no_replace}) {
     write("a", "first\n");
     write("b", "second\n");
     EXPECT_EQ(rename(path("a").c_str(), path("b").c_str()), EEXIST);

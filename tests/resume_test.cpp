@@ -8,47 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "fake_disk.h"
+
 namespace pairconv {
 namespace {
 
 using ::testing::ElementsAreArray;
+using testing::FakeDisk;
 
-// A directory of names, each linked to a file number, that records what is
-// done to it.
-struct FakeDisk {
-  std::map<std::string, std::uint64_t> names;
-  std::vector<std::string> calls;
-
-  ResumeDisk disk() {
-    return {
-        .identify = [this](const char* path, FileIdentity& identity) -> SysError {
-          const auto found = names.find(path);
-          if (found == names.end()) {
-            return ENOENT;
-          }
-          identity = {1, found->second};
-          return 0;
-        },
-        .rename = [this](const char* from, const char* to) -> SysError {
-          calls.push_back(std::string("rename ") + from + " " + to);
-          if (!names.contains(from)) {
-            return ENOENT;
-          }
-          if (names.contains(to)) {
-            return EEXIST;
-          }
-          names[to] = names[from];
-          names.erase(from);
-          return 0;
-        },
-        .remove = [this](const char* path) -> SysError {
-          calls.push_back(std::string("remove ") + path);
-          return names.erase(path) == 1 ? 0 : ENOENT;
-        },
-    };
-  }
-};
-
+// The rename is tried first; the disk is looked at only when it fails.
 TEST(ResumeRename, EachStateOnDiskGetsItsStep) {
   const struct {
     const char* name;
@@ -60,11 +28,11 @@ TEST(ResumeRename, EachStateOnDiskGetsItsStep) {
     std::map<std::string, std::uint64_t> after;
   } cases[] = {
       {"still to do", {{"a", 7}}, FileState::kAtSource, {"rename a b"}, 0, false, {{"b", 7}}},
-      {"done before", {{"b", 7}}, FileState::kAtTarget, {}, 0, true, {{"b", 7}}},
+      {"done before", {{"b", 7}}, FileState::kAtTarget, {"rename a b"}, 0, true, {{"b", 7}}},
       {"linked under both names",
        {{"a", 7}, {"b", 7}},
        FileState::kLinkedBoth,
-       {"remove a"},
+       {"rename a b", "unlink a"},
        0,
        false,
        {{"b", 7}}},
@@ -78,13 +46,42 @@ TEST(ResumeRename, EachStateOnDiskGetsItsStep) {
       {"neither", {}, FileState::kUnclear, {"rename a b"}, ENOENT, false, {}},
   };
   for (const auto& c : cases) {
-    FakeDisk fake{c.before, {}};
-    EXPECT_EQ(file_state("a", "b", fake.disk()), c.state) << c.name;
-    const RenameResult result = resume_rename("a", "b", fake.disk());
+    FakeDisk fake;
+    fake.names = c.before;
+    EXPECT_EQ(file_state("a", "b", fake.resume_disk()), c.state) << c.name;
+    const RenameResult result = resume_rename("a", "b", fake.resume_disk());
     EXPECT_EQ(result.error, c.error) << c.name;
     EXPECT_EQ(result.already_in_place, c.already_in_place) << c.name;
     EXPECT_THAT(fake.calls, ElementsAreArray(c.calls)) << c.name;
     EXPECT_EQ(fake.names, c.after) << c.name;
+  }
+}
+
+// Another process (a rename by link and unlink of its own) acts on a file
+// that has both names just as the resumed rename comes to it: whatever it
+// does, the file keeps at least one name.
+TEST(ResumeRename, NeverRemovesTheLastNameOfAFileAnotherProcessMoves) {
+  const struct {
+    const char* name;
+    const char* meanwhile;  // what the other process does before the removal
+    SysError removal_error;
+    SysError error;
+  } cases[] = {
+      {"the other process removed the old name first", "a", 0, 0},
+      {"the removal fails", nullptr, EACCES, EACCES},
+  };
+  for (const auto& c : cases) {
+    FakeDisk fake;
+    fake.names = {{"a", 7}, {"b", 7}};
+    fake.before = [&](const std::string& call) -> SysError {
+      if (call == "unlink a" && c.meanwhile != nullptr) {
+        fake.names.erase(c.meanwhile);
+      }
+      return call == "unlink a" ? c.removal_error : 0;
+    };
+    const RenameResult result = resume_rename("a", "b", fake.resume_disk());
+    EXPECT_EQ(result.error, c.error) << c.name;
+    EXPECT_TRUE(fake.names.contains("b")) << c.name;
   }
 }
 

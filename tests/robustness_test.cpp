@@ -1,5 +1,5 @@
-// Trying hard to break pairconv: hostile standard input, kills in the middle
-// of a run, two runs at once, a manifest that cannot be written. Whatever
+// Trying hard to break pairconv: hostile standard input, kills and signals in
+// the middle of a run, a manifest that cannot be written. Whatever
 // happens, every file must exist exactly once, under its old name or its new
 // one, with its contents, and the manifest must be the old one or a whole new one.
 #include <gmock/gmock.h>
@@ -22,6 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 constexpr char kOldManifest[] = "7\n1000\n";
@@ -229,87 +230,135 @@ TEST(Interruption, KilledAtAnyPointLosesNothing) {
   RecordProperty("kills_during_manifest_write", static_cast<int>(caught_in_manifest));
 }
 
-// The command a message names after `label` ("to finish: "), as arguments.
-std::vector<std::string> named_command(const std::string& message, const std::string& label) {
+// The command line a message names after `label` ("to finish: "), as printed.
+std::string named_command(const std::string& message, const std::string& label) {
   const std::size_t start = message.find(label);
   if (start == std::string::npos) {
-    return {};
+    ADD_FAILURE() << "no " << label << "in " << message;
+    return "false";
   }
-  std::istringstream words(message.substr(
-      start + label.size(), message.find_first_of(";\n", start) - start - label.size()));
-  std::vector<std::string> arguments;
-  for (std::string word; words >> word;) {
-    arguments.push_back(word);
-  }
-  EXPECT_FALSE(arguments.empty());
-  EXPECT_EQ(arguments.front(), "pairconv");
-  arguments.erase(arguments.begin());
-  return arguments;
+  const std::size_t from = start + label.size();
+  return message.substr(from, message.find_first_of(";\n", from) - from);
 }
 
+// Each case holds a -v run in its listing pipe, lets it go on for `listed`
+// bytes of listing, and interrupts it there.
 TEST(Interruption, SigintStopsAfterTheRenameInProgressAndNamesTheWayOut) {
   SKIP_ON_WINDOWS("sends POSIX signals");
-  constexpr int kPairs = 6000;
+  constexpr int kPairs = 1000;
   const Tree finished = converted_tree(kPairs);
-  // Each point leaves at least 2,000 pairs, so the signal lands in the pass
-  // even when this process gets the processor late.
-  for (const int watched : {1, 2000, 4000}) {
+  for (const std::size_t listed : {1, 20000, 40000}) {
     TempDir parent;
-    const fs::path data = parent / "data";
+    const fs::path data = parent / "my data";
     fs::create_directory(data);
     make_pairs(data, kPairs);
     const Tree original = read_tree(data);
     const RunningProgram program =
-        start_pairconv(parent.path(), {"-C", "data", "-c", std::to_string(kPairs)});
-    const fs::path sign = data / ("." + std::to_string(watched) + ".out");
-    while (!fs::exists(sign) && !has_ended(program)) {
-    }
+        start_pairconv(parent.path(), {"-v", "-C", "my data", "-c", std::to_string(kPairs)},
+                       {.listing_to_pipe = true});
+    ASSERT_EQ(read_listing(program, listed).size(), listed);
     ::kill(program.pid, SIGINT);
     const RunResult result = wait_for(program);
-    const std::string at = "after ." + std::to_string(watched) + ".out";
+    const std::string at = "after " + std::to_string(listed) + " bytes";
     ASSERT_EQ(result.status, 128 + SIGINT) << at << ": " << result.err;
     EXPECT_THAT(result.err,
-                ::testing::MatchesRegex("pairconv: interrupted after [0-9,]+ of 12,000 renames; to "
-                                        "finish: pairconv -C data --resume --count=6000; to roll "
-                                        "back: pairconv -C data --undo --resume --count=6000\n"))
+                ::testing::MatchesRegex(
+                    "pairconv: interrupted after [0-9,]+ of 2,000 renames; to finish: pairconv -C "
+                    "'my data' --resume --count=1000; to roll back: pairconv -C 'my data' --undo "
+                    "--resume --count=1000\n"))
         << at;
     EXPECT_FALSE(fs::exists(data / ".info")) << at;
     expect_consistent(data, kPairs, kPairs);
 
-    // The commands it names do what it says.
+    // The commands it names, run as printed, do what it says.
     TempDir copy;
     fs::copy(parent.path(), copy.path(), fs::copy_options::recursive);
-    const RunResult finish = run_pairconv(parent.path(), named_command(result.err, "to finish: "));
+    const RunResult finish =
+        run_printed_command(parent.path(), named_command(result.err, "to finish: "));
     EXPECT_EQ(finish.status, 0) << at << ": " << finish.err;
     EXPECT_EQ(read_tree(data), finished) << at;
     const RunResult roll_back =
-        run_pairconv(copy.path(), named_command(result.err, "to roll back: "));
+        run_printed_command(copy.path(), named_command(result.err, "to roll back: "));
     EXPECT_EQ(roll_back.status, 0) << at << ": " << roll_back.err;
-    EXPECT_EQ(read_tree(copy / "data"), original) << at;
+    EXPECT_EQ(read_tree(copy / "my data"), original) << at;
   }
 }
 
-TEST(Interruption, RollingBackAPartialUndoKeepsTheManifestItHad) {
+// Ctrl-C reaches the whole foreground group: the shell running a script
+// stops with pairconv instead of going on with its next command.
+TEST(Interruption, TheScriptThatStartedPairconvStopsWithIt) {
   SKIP_ON_WINDOWS("sends POSIX signals");
-  constexpr int kPairs = 6000;
   TempDir dir;
-  make_pairs(dir.path(), kPairs);
-  ASSERT_EQ(run_pairconv(dir.path(), {"-c", std::to_string(kPairs)}).status, 0);
-  const Tree converted = read_tree(dir.path());
-  // An undo of the first 5,000 pairs only, stopped half-way.
-  const RunningProgram program = start_pairconv(dir.path(), {"-u", "-c", "5000"});
-  // Watched early, so thousands of renames are left to stop even when this
-  // process gets the processor late.
-  while (!fs::exists(dir / "100.ans") && !has_ended(program)) {
-  }
+  make_pairs(dir.path(), 1000);
+  const std::string script = "'" + pairconv_command().front() + "' -v -c 1000; echo next";
+  const RunningProgram shell = start_command(dir.path(), {"bash", "-c", script},
+                                             {.listing_to_pipe = true, .own_process_group = true});
+  ASSERT_FALSE(read_listing(shell).empty());
+  ::kill(-shell.pid, SIGINT);
+  const RunResult result = wait_for(shell);
+  EXPECT_EQ(result.status, 128 + SIGINT);
+  EXPECT_THAT(result.out, Not(HasSubstr("next")));
+  EXPECT_THAT(result.err, StartsWith("pairconv: interrupted after "));
+}
+
+TEST(Interruption, BeforeTheFirstRenameNothingIsChanged) {
+  SKIP_ON_WINDOWS("sends POSIX signals");
+  TempDir dir;
+  make_pairs(dir.path(), 3);
+  const Tree original = read_tree(dir.path());
+  const RunningProgram program = start_pairconv(dir.path(), {}, {.keep_standard_input_open = true});
+  wait_until_reading_standard_input(program);
   ::kill(program.pid, SIGINT);
   const RunResult result = wait_for(program);
-  ASSERT_EQ(result.status, 128 + SIGINT) << result.err;
-  const std::vector<std::string> back = named_command(result.err, "to roll back: ");
-  EXPECT_THAT(back, ::testing::ElementsAre("--resume", "--count=6000"));
-  const RunResult rolled_back = run_pairconv(dir.path(), back);
-  EXPECT_EQ(rolled_back.status, 0) << rolled_back.err;
-  EXPECT_EQ(read_tree(dir.path()), converted);
+  EXPECT_EQ(result.status, 128 + SIGINT);
+  EXPECT_EQ(result.err, "pairconv: interrupted before any rename; nothing was changed\n");
+  EXPECT_EQ(read_tree(dir.path()), original);
+}
+
+// The roll-back of an undo stopped half-way gives back the tree it had,
+// .info byte for byte, whether the undo covered fewer pairs than .info
+// records or more.
+TEST(Interruption, RollingBackAPartialUndoGivesBackTheManifestItHad) {
+  SKIP_ON_WINDOWS("sends POSIX signals");
+  constexpr int kPairs = 1000;
+  for (const auto& [recorded, undone] : {std::pair{1000, 800}, std::pair{400, 1000}}) {
+    TempDir dir;
+    make_pairs(dir.path(), kPairs);
+    ASSERT_EQ(run_pairconv(dir.path(), {"-c", std::to_string(kPairs)}).status, 0);
+    write_file(dir / ".info", expected_manifest(recorded));
+    const Tree converted = read_tree(dir.path());
+    const RunningProgram program = start_pairconv(
+        dir.path(), {"-v", "-u", "-c", std::to_string(undone)}, {.listing_to_pipe = true});
+    ASSERT_FALSE(read_listing(program).empty());
+    ::kill(program.pid, SIGINT);
+    const RunResult result = wait_for(program);
+    const std::string at =
+        ".info " + std::to_string(recorded) + ", undo of " + std::to_string(undone);
+    ASSERT_EQ(result.status, 128 + SIGINT) << at << ": " << result.err;
+    const RunResult rolled_back =
+        run_printed_command(dir.path(), named_command(result.err, "to roll back: "));
+    EXPECT_EQ(rolled_back.status, 0) << at << ": " << rolled_back.err;
+    EXPECT_EQ(read_tree(dir.path()), converted) << at;
+  }
+}
+
+TEST(ManifestFailure, EveryTemporaryNameTakenIsNamedAsSuch) {
+  SKIP_ON_WINDOWS("knows the process ID of the program");
+  TempDir dir;
+  make_pairs(dir.path(), 1000);
+  const RunningProgram program =
+      start_pairconv(dir.path(), {"-v", "-c", "1000"}, {.listing_to_pipe = true});
+  ASSERT_FALSE(read_listing(program).empty());
+  // Another user of a shared directory can take every name the temporary
+  // file may have.
+  for (int attempt = 0; attempt <= 100; ++attempt) {
+    write_file(dir / (".info.tmp." + std::to_string(program.pid) + "." + std::to_string(attempt)),
+               "");
+  }
+  const RunResult result = wait_for(program);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "pairconv: cannot create a temporary file beside '.info': File exists\n");
+  EXPECT_FALSE(fs::exists(dir / ".info"));
 }
 
 // Whether a temporary manifest has appeared in `dir`.
@@ -348,35 +397,6 @@ TEST(Interruption, KilledDuringTheManifestWriteNeverLeavesItTruncated) {
   RecordProperty("kills_during_manifest_write", static_cast<int>(caught_in_manifest));
   std::cout << "kills that landed during the manifest write: " << caught_in_manifest << " of 8\n";
   EXPECT_GT(caught_in_manifest, 0u);
-}
-
-TEST(Concurrency, TwoRunsAtOnceShareTheWorkAndOverwriteNothing) {
-  constexpr int kPairs = 2000;
-  TempDir dir;
-  make_pairs(dir.path(), kPairs);
-  const std::string count = std::to_string(kPairs);
-  const RunningProgram first = start_pairconv(dir.path(), {}, {.standard_input = count});
-  const RunningProgram second = start_pairconv(dir.path(), {}, {.standard_input = count});
-  const RunResult first_result = wait_for(first);
-  const RunResult second_result = wait_for(second);
-  EXPECT_EQ(expect_consistent(dir.path(), kPairs, kPairs).moved, 2 * kPairs);
-  EXPECT_EQ(read_file(dir / ".info"), expected_manifest(kPairs));
-  // Each file was moved by one run; the other reported it lost. Windows (as
-  // Wine shows) moves a file by an open handle, so when both runs opened it
-  // before either moved it, the second move lands on the file's own new name
-  // and succeeds as a no-op: both runs then count it as theirs, harmlessly.
-  const std::size_t reported_lost = line_count(first_result.err) + line_count(second_result.err);
-  if (target_is_windows()) {
-    EXPECT_LE(reported_lost, 2u * kPairs);
-  } else {
-    EXPECT_EQ(reported_lost, 2u * kPairs);
-  }
-  for (const RunResult* result : {&first_result, &second_result}) {
-    EXPECT_EQ(result->status, result->err.empty() ? 0 : 1);
-    if (!result->err.empty()) {
-      EXPECT_THAT(result->err, StartsWith("pairconv: cannot rename '"));
-    }
-  }
 }
 
 TEST(ManifestFailure, FileSizeLimitKeepsTheOldManifest) {

@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -150,6 +153,16 @@ std::string expected_manifest(int count) {
 
 RunningProgram start_pairconv(const fs::path& dir, const std::vector<std::string>& arguments,
                               const RunOptions& options) {
+  std::vector<std::string> words = pairconv_command();
+  if (options.as_nobody && words.size() == 1) {
+    words[0] = program_for_nobody(words[0]);
+  }
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  return start_command(dir, words, options);
+}
+
+RunningProgram start_command(const fs::path& dir, std::vector<std::string> words,
+                             const RunOptions& options) {
   // Standard streams go through files outside `dir`, so no pipe can fill up
   // and the tree under test holds only what pairconv leaves there.
   static int serial = 0;
@@ -161,11 +174,6 @@ RunningProgram start_pairconv(const fs::path& dir, const std::vector<std::string
   const fs::path in_file = streams / "in";
   write_file(in_file, options.standard_input);
 
-  std::vector<std::string> words = pairconv_command();
-  if (options.as_nobody && words.size() == 1) {
-    words[0] = program_for_nobody(words[0]);
-  }
-  words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) {
     argv.push_back(word.data());
@@ -177,6 +185,17 @@ RunningProgram start_pairconv(const fs::path& dir, const std::vector<std::string
   int out_pipe[2] = {-1, -1};
   int err_pipe[2] = {-1, -1};
   if (options.zero_file_size_limit && (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0)) {
+    throw std::runtime_error("pipe failed");
+  }
+  if (options.listing_to_pipe) {
+    if (::pipe(out_pipe) != 0) {
+      throw std::runtime_error("pipe failed");
+    }
+    // One page, the least a pipe holds, so a short listing fills it.
+    (void)::fcntl(out_pipe[1], F_SETPIPE_SZ, 4096);
+  }
+  int in_pipe[2] = {-1, -1};
+  if (options.keep_standard_input_open && ::pipe(in_pipe) != 0) {
     throw std::runtime_error("pipe failed");
   }
   program.pid = ::fork();
@@ -191,8 +210,15 @@ RunningProgram start_pairconv(const fs::path& dir, const std::vector<std::string
       }
       ::close(fd);
     };
+    if (options.own_process_group) {
+      ::setpgid(0, 0);
+    }
     if (options.close_standard_input) {
       ::close(STDIN_FILENO);
+    } else if (options.keep_standard_input_open) {
+      ::dup2(in_pipe[0], STDIN_FILENO);
+      ::close(in_pipe[0]);
+      ::close(in_pipe[1]);
     } else {
       redirect(in_file, O_RDONLY, STDIN_FILENO);
     }
@@ -202,9 +228,17 @@ RunningProgram start_pairconv(const fs::path& dir, const std::vector<std::string
       for (const int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) {
         ::close(fd);
       }
+    } else if (options.listing_to_pipe) {
+      ::dup2(out_pipe[1], STDOUT_FILENO);
+      ::close(out_pipe[0]);
+      ::close(out_pipe[1]);
+      redirect(program.err_file, O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
     } else {
       redirect(program.out_file, O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
       redirect(program.err_file, O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
+    }
+    for (const std::string& setting : options.environment) {
+      ::putenv(const_cast<char*>(setting.c_str()));
     }
     if (options.zero_file_size_limit) {
       std::signal(SIGXFSZ, SIG_IGN);
@@ -228,13 +262,56 @@ RunningProgram start_pairconv(const fs::path& dir, const std::vector<std::string
     ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
+  if (options.own_process_group) {
+    ::setpgid(program.pid, program.pid);  // also here, so it holds before any signal is sent
+  }
   if (options.zero_file_size_limit) {
     ::close(out_pipe[1]);
     ::close(err_pipe[1]);
     program.out_pipe = out_pipe[0];
     program.err_pipe = err_pipe[0];
   }
+  if (options.listing_to_pipe) {
+    ::close(out_pipe[1]);
+    program.out_pipe = out_pipe[0];
+  }
+  if (options.keep_standard_input_open) {
+    ::close(in_pipe[0]);
+    program.in_pipe = in_pipe[1];
+  }
   return program;
+}
+
+std::string read_listing(const RunningProgram& program, std::size_t bytes) {
+  std::string listing;
+  char buffer[512];
+  while (listing.size() < bytes) {
+    const ssize_t got =
+        ::read(program.out_pipe, buffer, std::min(sizeof buffer, bytes - listing.size()));
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got <= 0) {
+      break;
+    }
+    listing.append(buffer, static_cast<std::size_t>(got));
+  }
+  return listing;
+}
+
+void wait_until_reading_standard_input(const RunningProgram& program) {
+  // /proc/PID/syscall starts with the number of the system call the process
+  // is blocked in and its first argument: read(0, ...).
+  const std::string reading = std::to_string(SYS_read) + " 0x0 ";
+  const fs::path syscall = "/proc/" + std::to_string(program.pid) + "/syscall";
+  while (!has_ended(program)) {
+    std::ifstream stream(syscall);
+    std::string line;
+    if (std::getline(stream, line) && line.starts_with(reading)) {
+      return;
+    }
+    ::sched_yield();
+  }
 }
 
 bool has_ended(const RunningProgram& program) {
@@ -245,21 +322,49 @@ bool has_ended(const RunningProgram& program) {
 }
 
 RunResult wait_for(const RunningProgram& program) {
+  if (program.in_pipe >= 0) {
+    ::close(program.in_pipe);
+  }
+  // Drained before the wait, as a held program ends only once it can write.
+  std::string listing;
+  if (program.out_pipe >= 0) {
+    listing = drain(program.out_pipe);
+  }
   int wait_status = 0;
   while (::waitpid(program.pid, &wait_status, 0) < 0 && errno == EINTR) {
   }
   RunResult result;
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
   if (program.out_pipe >= 0) {
-    result.out = without_carriage_returns(drain(program.out_pipe));
-    result.err = without_carriage_returns(drain(program.err_pipe));
+    result.out = without_carriage_returns(listing);
   } else {
     result.out = without_carriage_returns(read_file(program.out_file));
+  }
+  if (program.err_pipe >= 0) {
+    result.err = without_carriage_returns(drain(program.err_pipe));
+  } else {
     result.err = without_carriage_returns(read_file(program.err_file));
   }
   std::error_code ignored;
   fs::remove_all(program.out_file.parent_path(), ignored);
   return result;
+}
+
+RunResult run_printed_command(const fs::path& dir, const std::string& command) {
+  // A directory whose "pairconv" is the program under test, first on PATH.
+  static const fs::path bin = [] {
+    std::string pattern = (fs::temp_directory_path() / "pairconv-bin-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      throw std::runtime_error("mkdtemp failed");
+    }
+    fs::create_symlink(fs::absolute(pairconv_command().front()), fs::path(pattern) / "pairconv");
+    static TempDirRemover remover{pattern};
+    return fs::path(pattern);
+  }();
+  const char* path = std::getenv("PATH");
+  RunOptions options;
+  options.environment = {"PATH=" + bin.string() + ":" + (path != nullptr ? path : "/usr/bin:/bin")};
+  return wait_for(start_command(dir, {"sh", "-c", command}, options));
 }
 
 RunResult run_pairconv(const fs::path& dir, const std::vector<std::string>& arguments,

@@ -44,10 +44,17 @@ std::string data_contents(const std::string& name);
 inline constexpr uid_t kNobody = 65534;
 
 struct RunOptions {
-  std::string standard_input;
+  std::string standard_input{};
   bool close_standard_input = false;
   bool zero_file_size_limit = false;  // RLIMIT_FSIZE 0, SIGXFSZ ignored
   bool as_nobody = false;  // user and group nobody, no other groups; the caller must be root
+  // Standard output into a pipe of the smallest size, read only by
+  // read_listing and wait_for: pairconv -v blocks in a write once it is
+  // full, which holds it at a known point of its pass.
+  bool listing_to_pipe = false;
+  bool own_process_group = false;  // so a signal can go to the whole group, as from a terminal
+  std::vector<std::string> environment{};  // NAME=VALUE settings added for the program
+  bool keep_standard_input_open = false;   // a pipe that stays open and empty until wait_for
 };
 
 struct RunResult {
@@ -63,6 +70,7 @@ struct RunningProgram {
   std::filesystem::path err_file;
   int out_pipe = -1;  // in place of the files when files may not grow
   int err_pipe = -1;
+  int in_pipe = -1;  // with keep_standard_input_open
 };
 
 // The command that runs the pairconv under test: the native build, or the
@@ -81,12 +89,31 @@ RunningProgram start_pairconv(const std::filesystem::path& dir,
                               const std::vector<std::string>& arguments,
                               const RunOptions& options = {});
 
+// Starts `words` (a command and its arguments) in `dir` as start_pairconv
+// starts pairconv.
+RunningProgram start_command(const std::filesystem::path& dir, std::vector<std::string> words,
+                             const RunOptions& options = {});
+
+// Reads at least `bytes` of a listing_to_pipe listing (less only when it
+// ends first), so that the program is known to be in its pass, holding its
+// directory, and held there until wait_for drains the rest.
+std::string read_listing(const RunningProgram& program, std::size_t bytes = 1);
+
+// Waits until a started native program blocks reading its standard input
+// (keep_standard_input_open), from what the system tells of the process.
+void wait_until_reading_standard_input(const RunningProgram& program);
+
 // Whether a started pairconv has ended (it is not waited for yet).
 bool has_ended(const RunningProgram& program);
 
 // Waits for a started pairconv and collects what it wrote, with CR LF line
-// ends turned into LF.
+// ends turned into LF. A listing pipe is drained first, which lets a held
+// program go on.
 RunResult wait_for(const RunningProgram& program);
+
+// Runs a command line that pairconv printed, as printed, with sh in `dir`,
+// its word "pairconv" being the native pairconv under test.
+RunResult run_printed_command(const std::filesystem::path& dir, const std::string& command);
 
 // Runs pairconv in `dir` to its end.
 RunResult run_pairconv(const std::filesystem::path& dir, const std::vector<std::string>& arguments,

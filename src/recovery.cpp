@@ -1,0 +1,127 @@
+#include "recovery.h"
+
+#include <cstring>
+
+#include "console.h"
+
+namespace pairconv {
+
+namespace {
+
+bool is_ascii_alphanumeric(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+std::string quote_for_posix(std::string_view word) {
+  std::string quoted = "'";
+  for (const char c : word) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+// Whether a double-quoted `word` reaches the program unchanged from cmd.exe
+// and from PowerShell. Inside double quotes cmd still expands %NAME% (and
+// !NAME! with delayed expansion), PowerShell $name, $(...) and the backtick
+// escape, and PowerShell also ends a string at the typographic quotes
+// U+201C, U+201D and U+201E; nothing can stop any of these.
+bool safe_in_windows_quotes(std::string_view word) {
+  for (std::size_t index = 0; index < word.size(); ++index) {
+    const auto byte = static_cast<unsigned char>(word[index]);
+    if (byte < 0x20 || std::strchr("%!$`\"", static_cast<char>(byte)) != nullptr) {
+      return false;
+    }
+    // U+2018 to U+201E (the single ones are PowerShell's quotes too) are
+    // E2 80 98 to E2 80 9E in UTF-8.
+    if (byte == 0xE2 && index + 2 < word.size() &&
+        static_cast<unsigned char>(word[index + 1]) == 0x80 &&
+        static_cast<unsigned char>(word[index + 2]) >= 0x98 &&
+        static_cast<unsigned char>(word[index + 2]) <= 0x9E) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::optional<std::string> quote_for_windows(std::string_view word) {
+  if (!safe_in_windows_quotes(word)) {
+    return std::nullopt;
+  }
+  // Backslashes before the closing quote are doubled, or the program's
+  // command line parser would read \" as a quote mark.
+  std::string quoted = "\"";
+  quoted += word;
+  for (auto last = word.rbegin(); last != word.rend() && *last == '\\'; ++last) {
+    quoted += '\\';
+  }
+  return quoted + "\"";
+}
+
+std::string count_option(int count) {
+  return " --resume --count=" + std::to_string(count);
+}
+
+}  // namespace
+
+ShellFamily native_shell_family() {
+#ifdef _WIN32
+  return ShellFamily::kWindows;
+#else
+  return ShellFamily::kPosix;
+#endif
+}
+
+std::optional<std::string> quote_for_shell(std::string_view word, ShellFamily family) {
+  // Marks that no shell of the family gives a meaning to anywhere in a word.
+  const char* plain_marks = family == ShellFamily::kPosix ? "_-+./:,@%" : "_-.:\\/";
+  bool plain = !word.empty();
+  for (const char c : word) {
+    plain = plain && (is_ascii_alphanumeric(c) || std::strchr(plain_marks, c) != nullptr);
+  }
+  if (plain) {
+    return std::string(word);
+  }
+  if (family == ShellFamily::kPosix) {
+    return quote_for_posix(word);
+  }
+  return quote_for_windows(word);
+}
+
+std::string interruption_message(const StoppedRun& run, ShellFamily family) {
+  std::string message = "interrupted after " + with_thousands(run.renames_tried) + " of " +
+                        with_thousands(2 * std::int64_t{run.count}) + " renames";
+  if (run.dry_run) {
+    return message + "; nothing was changed";
+  }
+  std::string program = kProgram;
+  std::string preamble;
+  if (run.directory) {
+    if (const auto quoted = quote_for_shell(*run.directory, family)) {
+      program += " -C " + *quoted;
+    } else {
+      preamble = "; no quoting of \"" + *run.directory +
+                 "\" is safe to paste into cmd or PowerShell, so run these in that directory";
+    }
+  }
+  const std::string forward = program + (run.undo ? " --undo" : "") + count_option(run.count);
+  std::string backward;
+  if (!run.undo) {
+    backward = program + " --undo" + count_option(run.count);
+  } else if (!run.recorded || *run.recorded >= run.count) {
+    // Converting again up to what .info records writes .info back as it
+    // was; the pairs beyond the undo are in place already.
+    backward = program + count_option(run.recorded.value_or(run.count));
+  } else {
+    // The undo went beyond what .info records: convert its pairs again,
+    // then write .info back with the count it had (its pairs are in place
+    // by then, so the second run only writes the manifest).
+    backward = program + count_option(run.count) + " && " + program + count_option(*run.recorded);
+  }
+  return message + preamble + "; to finish: " + forward + "; to roll back: " + backward;
+}
+
+}  // namespace pairconv

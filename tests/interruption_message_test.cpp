@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "recovery.h"
+
+namespace pairconv {
+namespace {
+
+TEST(QuoteForShell, EveryShellOfTheFamilyReadsTheWordBackOrNoneIsOffered) {
+  const auto posix = ShellFamily::kPosix;
+  const auto windows = ShellFamily::kWindows;
+  const struct {
+    const char* word;
+    ShellFamily family;
+    std::optional<std::string> quoted;
+  } cases[] = {
+      {"data/set-1", posix, "data/set-1"},
+      {"my tests", posix, "'my tests'"},
+      {"it's", posix, "'it'\\''s'"},
+      {"$HOME;rm", posix, "'$HOME;rm'"},
+      {"", posix, "''"},
+      {"data\\set-1", windows, "data\\set-1"},
+      {"my tests", windows, "\"my tests\""},
+      {"a&b^c'd(e)", windows, "\"a&b^c'd(e)\""},
+      {"C:\\my tests\\", windows, "\"C:\\my tests\\\\\""},
+      {"caf\xC3\xA9 \xE2\x80\x94 1", windows, "\"caf\xC3\xA9 \xE2\x80\x94 1\""},  // é, an em dash
+      {"", windows, "\"\""},
+      // cmd expands %CD% and !CD!, PowerShell $x, $(...) and `, inside double quotes.
+      {"%CD%", windows, std::nullopt},
+      {"50%", windows, std::nullopt},
+      {"wow!", windows, std::nullopt},
+      {"$(rm)", windows, std::nullopt},
+      {"a`b", windows, std::nullopt},
+      {"\xE2\x80\x9Cquoted\xE2\x80\x9D", windows, std::nullopt},  // PowerShell's “ and ”
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(quote_for_shell(c.word, c.family), c.quoted) << c.word;
+  }
+}
+
+TEST(InterruptionMessage, NamesTheWayForwardAndTheWayBack) {
+  const auto posix = ShellFamily::kPosix;
+  const auto windows = ShellFamily::kWindows;
+  const std::optional<std::string> here;
+  const std::optional<int> no_manifest;
+  const std::string stopped = "interrupted after 1,234 of 4,000 renames; ";
+  // Each run was stopped after 1,234 of its 4,000 renames (a count of 2000).
+  const struct {
+    const char* name;
+    std::optional<std::string> directory;
+    bool undo;
+    bool dry_run;
+    std::optional<int> recorded;
+    ShellFamily family;
+    std::string message;
+  } cases[] = {
+      {"conversion", here, false, false, no_manifest, posix,
+       stopped + "to finish: pairconv --resume --count=2000; "
+                 "to roll back: pairconv --undo --resume --count=2000"},
+      {"in a directory", "my tests", false, false, no_manifest, posix,
+       stopped + "to finish: pairconv -C 'my tests' --resume --count=2000; "
+                 "to roll back: pairconv -C 'my tests' --undo --resume --count=2000"},
+      {"dry run", here, false, true, no_manifest, posix, stopped + "nothing was changed"},
+      {"undo of what .info records", here, true, false, 2000, posix,
+       stopped + "to finish: pairconv --undo --resume --count=2000; "
+                 "to roll back: pairconv --resume --count=2000"},
+      {"undo of fewer pairs than .info records", here, true, false, 6000, posix,
+       stopped + "to finish: pairconv --undo --resume --count=2000; "
+                 "to roll back: pairconv --resume --count=6000"},
+      {"undo of more pairs than .info records", here, true, false, 4, posix,
+       stopped + "to finish: pairconv --undo --resume --count=2000; "
+                 "to roll back: pairconv --resume --count=2000 && pairconv --resume --count=4"},
+      {"undo without .info", here, true, false, no_manifest, posix,
+       stopped + "to finish: pairconv --undo --resume --count=2000; "
+                 "to roll back: pairconv --resume --count=2000"},
+      {"Windows", "C:\\my tests\\", false, false, no_manifest, windows,
+       stopped + "to finish: pairconv -C \"C:\\my tests\\\\\" --resume --count=2000; "
+                 "to roll back: pairconv -C \"C:\\my tests\\\\\" --undo --resume --count=2000"},
+      {"Windows, a name no quoting keeps", "%CD%", false, false, no_manifest, windows,
+       "interrupted after 1,234 of 4,000 renames; no quoting of \"%CD%\" is safe to paste into "
+       "cmd or PowerShell, so run these in that directory; to finish: pairconv --resume "
+       "--count=2000; to roll back: pairconv --undo --resume --count=2000"},
+  };
+  for (const auto& c : cases) {
+    const StoppedRun run{c.directory, c.undo, c.dry_run, 2000, c.recorded, 1234};
+    EXPECT_EQ(interruption_message(run, c.family), c.message) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace pairconv
