@@ -1,6 +1,5 @@
 #include "auto_count.h"
 
-#include <charconv>
 #include <optional>
 #include <vector>
 
@@ -8,75 +7,16 @@ namespace pairconv {
 
 namespace {
 
-struct NumberedFile {
-  std::int64_t pair = 0;
-  PairFile file = PairFile::kDataInput;
-};
-
-std::optional<NumberedFile> parse_numbered(std::string_view name) {
-  const bool converted = name.starts_with('.');
-  if (converted) {
-    name.remove_prefix(1);
-  }
-  NumberedFile numbered;
-  if (name.ends_with(".in")) {
-    name.remove_suffix(3);
-    numbered.file = converted ? PairFile::kConvertedInput : PairFile::kDataInput;
-  } else if (converted && name.ends_with(".out")) {
-    name.remove_suffix(4);
-    numbered.file = PairFile::kConvertedAnswer;
-  } else if (!converted && name.ends_with(".ans")) {
-    name.remove_suffix(4);
-    numbered.file = PairFile::kDataAnswer;
-  } else {
-    return std::nullopt;
-  }
-  if (name.empty() || name.front() < '1' || name.front() > '9') {
-    return std::nullopt;
-  }
-  int pair = 0;
-  const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pair);
-  if (error != std::errc{} || end != name.data() + name.size()) {
-    return std::nullopt;
-  }
-  numbered.pair = pair;
-  return numbered;
-}
-
-bool is_input(PairFile file) {
-  return file == PairFile::kDataInput || file == PairFile::kConvertedInput;
-}
-
-// A file's place in the pass: input before answer, pair n before pair n + 1.
-std::int64_t pass_position(const NumberedFile& numbered) {
-  return numbered.pair * 2 + (is_input(numbered.file) ? 0 : 1);
-}
-
-std::string name_of(const NumberedFile& numbered) {
-  const PairNames names(numbered.pair);
-  switch (numbered.file) {
-    case PairFile::kDataInput:
-      return names.data_input();
-    case PairFile::kDataAnswer:
-      return names.data_answer();
-    case PairFile::kConvertedInput:
-      return names.converted_input();
-    case PairFile::kConvertedAnswer:
-      return names.converted_answer();
-  }
-  return {};
-}
-
 // The earliest file in pass order of those offered.
 class Earliest {
  public:
   void offer(const NumberedFile& numbered) {
-    if (!found_ || pass_position(numbered) < pass_position(earliest_)) {
+    if (!found_ || numbered.pass_position() < earliest_.pass_position()) {
       earliest_ = numbered;
       found_ = true;
     }
   }
-  [[nodiscard]] std::string name() const { return found_ ? name_of(earliest_) : ""; }
+  [[nodiscard]] std::string name() const { return found_ ? earliest_.name() : ""; }
 
  private:
   NumberedFile earliest_;
@@ -109,14 +49,19 @@ class PairFlags {
 
 }  // namespace
 
-SysError count_present_pairs(Direction direction, bool resume,
-                             const DirectoryLister& list_directory,
-                             const CaseCheck& same_file_ignoring_case, PresentPairs& result) {
-  const bool convert = direction == Direction::kConvert;
-  const PairFile source_input = convert ? PairFile::kDataInput : PairFile::kConvertedInput;
-  const PairFile source_answer = convert ? PairFile::kDataAnswer : PairFile::kConvertedAnswer;
-  const PairFile target_input = convert ? PairFile::kConvertedInput : PairFile::kDataInput;
-  const PairFile target_answer = convert ? PairFile::kConvertedAnswer : PairFile::kDataAnswer;
+SysError count_present_pairs(Direction direction, bool resume, Disk& disk, PresentPairs& result) {
+  const PairFile source_input = source_file(direction, Role::kInput);
+  const PairFile source_answer = source_file(direction, Role::kAnswer);
+  const PairFile target_input = target_file(direction, Role::kInput);
+  const PairFile target_answer = target_file(direction, Role::kAnswer);
+  // Whether the file listed as `listed` is the one `folded` names too.
+  const auto same_file_ignoring_case = [&](std::string_view listed, const std::string& folded) {
+    FileIdentity listed_identity;
+    FileIdentity folded_identity;
+    return disk.identify(std::string(listed).c_str(), listed_identity) == 0 &&
+           disk.identify(folded.c_str(), folded_identity) == 0 &&
+           listed_identity == folded_identity;
+  };
   const auto counts = [&](PairFile file) {
     return resume || file == source_input || file == source_answer;
   };
@@ -124,14 +69,15 @@ SysError count_present_pairs(Direction direction, bool resume,
   // A first look only counts the entries, to size the flags: k complete
   // pairs take at least 2k entries.
   std::int64_t entries = 0;
-  if (const SysError error = list_directory([&](std::string_view) { ++entries; }); error != 0) {
+  if (const SysError error = disk.list_directory([&](std::string_view) { ++entries; });
+      error != 0) {
     return error;
   }
   PairFlags flags(entries / 2 + 1);
   Earliest beyond_flags;  // numbered files too high to be in the complete run
   Earliest other_naming;
   std::string folded;
-  const SysError error = list_directory([&](std::string_view name) {
+  const SysError error = disk.list_directory([&](std::string_view name) {
     std::optional<NumberedFile> numbered = parse_numbered(name);
     if (!numbered) {
       folded.assign(name);
@@ -193,6 +139,33 @@ SysError count_present_pairs(Direction direction, bool resume,
     result.status = count == 0 ? PresentPairs::Status::kNoPairs : PresentPairs::Status::kOk;
   }
   return 0;
+}
+
+std::string refusal_message(const PresentPairs& present, Direction direction, bool resume,
+                            const std::function<std::string(std::string_view)>& quoted) {
+  const PairNames next(std::int64_t{present.count} + 1);
+  const Role lacking_role = present.lacks_input ? Role::kInput : Role::kAnswer;
+  const std::string source = quoted(next.source(direction, lacking_role));
+  const std::string lacking = resume
+                                  ? "neither " + source + " nor " +
+                                        quoted(next.target(direction, lacking_role)) + " is present"
+                                  : source + " is missing";
+  std::string message;
+  if (present.status == PresentPairs::Status::kNoPairs) {
+    message = "no pairs to count: " + lacking;
+  } else if (present.count == 0) {
+    message = "cannot count pairs: " + lacking + ", but " + quoted(present.stray) + " is present";
+  } else {
+    message = "cannot count pairs: pairs 1 to " + std::to_string(present.count) +
+              " are complete, but " + quoted(present.stray) + " lies beyond them";
+  }
+  if (!resume && !present.other_naming.empty()) {
+    message += "; " + quoted(present.other_naming) +
+               (direction == Direction::kConvert
+                    ? " is converted already (to finish an interrupted run, add --resume)"
+                    : " is not converted (to go on from an interrupted run, add --resume)");
+  }
+  return message;
 }
 
 }  // namespace pairconv

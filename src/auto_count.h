@@ -6,17 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "rename_pass.h"
+#include "disk.h"
+#include "naming.h"
 
 namespace pairconv {
-
-// Which of its four names a file of a pair has.
-enum class PairFile : std::uint8_t {
-  kDataInput = 1,        // n.in
-  kDataAnswer = 2,       // n.ans
-  kConvertedInput = 4,   // .n.in
-  kConvertedAnswer = 8,  // .n.out
-};
 
 struct PresentPairs {
   enum class Status {
@@ -33,25 +26,22 @@ struct PresentPairs {
   std::string other_naming;
 };
 
-// Hands every name in a directory to the visitor it is given.
-using DirectoryLister = std::function<SysError(const std::function<void(std::string_view)>&)>;
-
-// Whether the file listed as `listed` is also reached by the name `folded`
-// (its letters in lower case): true on a filesystem that ignores case.
-using CaseCheck = std::function<bool(std::string_view listed, const std::string& folded)>;
-
 // Finds the largest k such that pairs 1..k are all complete, and checks that
 // no numbered file of a later pair is listed. A pair is complete when its
 // source files are there (n.in and n.ans, or .n.in and .n.out for an undo);
 // with `resume`, when its input file is there under either of its two names,
 // and its answer file too. Numbers are read as the pass writes them: plain
 // decimal, no sign, no leading zeros. A name in other letter case counts
-// when `same_file_ignoring_case` says it reaches the same file.
+// when it reaches the same file as its name in lower case, as on a
+// filesystem that ignores case.
 //
 // Memory stays small however large the directory: half a byte per pair
 // number up to half the number of entries (no complete run can be longer).
-SysError count_present_pairs(Direction direction, bool resume,
-                             const DirectoryLister& list_directory,
-                             const CaseCheck& same_file_ignoring_case, PresentPairs& result);
+SysError count_present_pairs(Direction direction, bool resume, Disk& disk, PresentPairs& result);
+
+// Why the pairs present give no count (any status but kOk), as one message
+// in the terms of the run; `quoted` names a file for it.
+std::string refusal_message(const PresentPairs& present, Direction direction, bool resume,
+                            const std::function<std::string(std::string_view)>& quoted);
 
 }  // namespace pairconv

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "console_output.h"
+#include "utf16_windows.h"
 
 namespace pairconv {
 
@@ -31,16 +32,6 @@ HANDLE console_of(std::FILE* stream) {
   return handle;
 }
 
-// Malformed UTF-8 becomes U+FFFD, so a bad byte in a name cannot lose the
-// rest of the message.
-std::wstring to_utf16(std::string_view utf8) {
-  const int size =
-      ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(std::max(size, 0)), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
-  return wide;
-}
-
 }  // namespace
 
 bool write_text(std::FILE* stream, std::string_view text) {
@@ -56,7 +47,7 @@ bool write_text(std::FILE* stream, std::string_view text) {
     errno = EFBIG;
     return false;
   }
-  const std::wstring wide = to_utf16(text);
+  const std::wstring wide = widen(text);
   std::wstring_view rest = wide;
   while (!rest.empty()) {
     // Older consoles refuse one large write; a line is far below this. A

@@ -1,6 +1,6 @@
-// Requests to stop from outside (Ctrl-C, a terminal closing, kill) and a
-// closed output: neither may stop a run between the link and the unlink of
-// a rename, nor silently in the middle of the pass.
+// Requests to stop from outside (Ctrl-C, a terminal closing, kill): none may
+// stop a run between the link and the unlink of a rename, nor silently in
+// the middle of the pass.
 #pragma once
 
 namespace pairconv {
@@ -31,9 +31,5 @@ int stop_request_signal();
 // 128 + N); on Windows with STATUS_CONTROL_C_EXIT, as console programs end
 // on Ctrl-C there.
 [[noreturn]] void end_by_stop_request();
-
-// Makes a write to a pipe whose reader has gone fail with an error instead
-// of ending the process, so the work goes on without its listing.
-void keep_running_when_output_closes();
 
 }  // namespace pairconv

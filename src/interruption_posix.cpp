@@ -80,8 +80,4 @@ void end_by_stop_request() {
   die_of(first_signal != 0 ? static_cast<int>(first_signal) : SIGINT);
 }
 
-void keep_running_when_output_closes() {
-  (void)std::signal(SIGPIPE, SIG_IGN);
-}
-
 }  // namespace pairconv

@@ -72,8 +72,4 @@ void end_by_stop_request() {
   ::ExitProcess(kControlCExit);
 }
 
-void keep_running_when_output_closes() {
-  // A closed pipe makes a write fail on Windows; no signal is involved.
-}
-
 }  // namespace pairconv

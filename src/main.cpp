@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "interruption.h"
-#include "platform.h"
+#include "process.h"
 #include "run.h"
 
 int main(int argc, char** argv) {

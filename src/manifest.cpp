@@ -25,17 +25,17 @@ std::optional<int> parse_manifest(std::string_view contents) {
   return canonical ? std::optional<int>(count) : std::nullopt;
 }
 
-ReplaceResult write_manifest(int count) {
-  return replace_file_atomically(kManifestName, format_manifest(count, text_line_end()));
+ReplaceResult write_manifest(Disk& disk, int count) {
+  return disk.replace_file(kManifestName, format_manifest(count, text_line_end()));
 }
 
-SysError read_manifest(int& count, bool& malformed) {
+SysError read_manifest(Disk& disk, int& count, bool& malformed) {
   // The longest manifest, "-2147483648\r\n1000\r\n", is 19 bytes: the start
   // of any larger file is more than that and so fails to parse below.
   constexpr std::size_t kMoreThanAnyManifest = 64;
   std::string contents;
   malformed = false;
-  if (const SysError error = read_file_start(kManifestName, kMoreThanAnyManifest, contents);
+  if (const SysError error = disk.read_file_start(kManifestName, kMoreThanAnyManifest, contents);
       error != 0) {
     return error;
   }
@@ -43,6 +43,14 @@ SysError read_manifest(int& count, bool& malformed) {
   malformed = !recorded.has_value();
   count = recorded.value_or(0);
   return 0;
+}
+
+ManifestAfterUndo manifest_after_undo(bool every_rename_succeeded, std::optional<int> recorded,
+                                      int count) {
+  if (!every_rename_succeeded || !recorded) {
+    return ManifestAfterUndo::kLeave;
+  }
+  return count < *recorded ? ManifestAfterUndo::kKeep : ManifestAfterUndo::kRemove;
 }
 
 }  // namespace pairconv

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform.h"
+#include "disk.h"
 
 namespace pairconv {
 
@@ -21,11 +21,23 @@ std::string format_manifest(int count, std::string_view line_end);
 // reads back too).
 std::optional<int> parse_manifest(std::string_view contents);
 
-// Replaces the manifest in the current directory as one atomic step.
-ReplaceResult write_manifest(int count);
+// Replaces the manifest in the working directory as one atomic step.
+ReplaceResult write_manifest(Disk& disk, int count);
 
-// Reads the count recorded in the current directory's manifest. `malformed`
+// Reads the count recorded in the working directory's manifest. `malformed`
 // is set when the file was read but is not a manifest.
-SysError read_manifest(int& count, bool& malformed);
+SysError read_manifest(Disk& disk, int& count, bool& malformed);
+
+// What an undo leaves of the manifest at its end.
+enum class ManifestAfterUndo {
+  kLeave,   // a rename failed, or there was no readable manifest: left as it is
+  kKeep,    // it records more pairs than the undo covered, which are still converted
+  kRemove,  // every pair it records is back
+};
+
+// The manifest goes only once every pair it records is back, so a partial
+// or failed undo leaves the record of what is still converted.
+ManifestAfterUndo manifest_after_undo(bool every_rename_succeeded, std::optional<int> recorded,
+                                      int count);
 
 }  // namespace pairconv

@@ -1,6 +1,6 @@
-// The operating-system layer: everything pairconv asks of the disk and the
-// process goes through these few calls, implemented once for POSIX and once
-// for Windows. The rest of the program is the same on both.
+// The operating-system layer: the real disk calls, implemented once for
+// POSIX and once for Windows, behind which the rest of the program is the
+// same on both. A run reaches them through a Disk (disk.h).
 #pragma once
 
 #include <cstddef>
@@ -26,12 +26,6 @@ std::string_view path_separator();
 // On failure both files are left as they were.
 SysError rename_no_replace(const char* from, const char* to);
 
-// Tells what rename_no_replace(from, to) would fail with right now (zero when
-// it would succeed), without changing anything: a read-only filesystem, a
-// missing source, an existing target, no write and search permission on a
-// directory, or the sticky-bit rule, in the order the system checks them.
-SysError probe_rename_no_replace(const char* from, const char* to);
-
 // Replaces the file `path` with `contents` so that a reader, or a crash at
 // any moment, sees either the old file or the whole new one: the contents go
 // to a fresh file in the same directory, are synced, and that file is renamed
@@ -48,12 +42,6 @@ struct ReplaceResult {
   bool temporary_file = false;
 };
 ReplaceResult replace_file_atomically(const char* path, std::string_view contents);
-
-// Tells what replace_file_atomically(path, ...) would fail with for reasons
-// visible now (a protected or read-only target, a directory in its place, a
-// read-only filesystem), without changing anything. It makes the very checks
-// replace_file_atomically makes first.
-SysError probe_replace_file(const char* path);
 
 // The error of a call that needs a regular file and met something else (a
 // directory, a FIFO, a device); no system error number says just that.
@@ -78,10 +66,6 @@ SysError identify_file(const char* path, FileIdentity& identity);
 // Removes the file `path`.
 SysError remove_file(const char* path);
 
-// Tells what remove_file(path) would fail with right now (zero when it would
-// succeed), without changing anything.
-SysError probe_remove_file(const char* path);
-
 // Makes `dir` (UTF-8) the current directory.
 SysError change_directory(const std::string& dir);
 
@@ -93,13 +77,5 @@ std::string describe_error(SysError error);
 
 // Whether `error` says that the file does not exist.
 bool is_not_found(SysError error);
-
-// The program's arguments (without the program name) as UTF-8.
-std::vector<std::string> command_line_arguments(int argc, char** argv);
-
-// Opens the null device on any of the standard descriptors that the caller
-// left closed, so that no file this process opens lands on one of them and
-// receives what was meant for the terminal.
-void ensure_standard_streams_open();
 
 }  // namespace pairconv

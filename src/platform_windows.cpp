@@ -1,39 +1,17 @@
-// The platform layer on Windows, through the wide-character Win32 calls so
+// The real disk calls on Windows, through the wide-character Win32 calls so
 // that any directory name works.
 #include <windows.h>
-// shellapi.h needs windows.h first.
-#include <shellapi.h>
 
 #include <string>
 
+#include "file_steps.h"
+#include "permission_checks_windows.h"
 #include "platform.h"
+#include "utf16_windows.h"
 
 namespace pairconv {
 
 namespace {
-
-std::wstring widen(std::string_view utf8) {
-  if (utf8.empty()) {
-    return {};
-  }
-  const int size =
-      ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
-  return wide;
-}
-
-std::string narrow(std::wstring_view wide) {
-  if (wide.empty()) {
-    return {};
-  }
-  const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                         nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size,
-                        nullptr, nullptr);
-  return utf8;
-}
 
 SysError last_error() {
   return static_cast<SysError>(::GetLastError());
@@ -41,35 +19,6 @@ SysError last_error() {
 
 bool exists(const std::wstring& path) {
   return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// Opens `path` itself (a link, not its target) for deletion, the access that
-// moving or deleting it needs, and closes it again.
-SysError check_delete_access(const std::wstring& path) {
-  const HANDLE file = ::CreateFileW(
-      path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    return last_error();
-  }
-  ::CloseHandle(file);
-  return 0;
-}
-
-// Everything replace_file_atomically would meet before it writes a byte, and
-// so all its dry run can know: a directory cannot be replaced by a file, and
-// a file with the read-only attribute is protected on purpose. Both refuse
-// with ERROR_ACCESS_DENIED, as MoveFileExW and opening to write would.
-SysError check_replace(const std::wstring& path) {
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    const SysError error = last_error();
-    return error == ERROR_FILE_NOT_FOUND ? 0 : error;
-  }
-  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
-    return ERROR_ACCESS_DENIED;
-  }
-  return 0;
 }
 
 }  // namespace
@@ -97,33 +46,25 @@ SysError rename_no_replace(const char* from, const char* to) {
   return 0;
 }
 
-SysError probe_rename_no_replace(const char* from, const char* to) {
-  // A missing source, or one this user may not move, fails first.
-  if (const SysError error = check_delete_access(widen(from)); error != 0) {
-    return error;
-  }
-  if (exists(widen(to))) {
-    return ERROR_ALREADY_EXISTS;
-  }
-  return 0;
-}
-
 ReplaceResult replace_file_atomically(const char* path, std::string_view contents) {
   const std::wstring target = widen(path);
   if (const SysError error = check_replace(target); error != 0) {
     return {.error = error};
   }
-  std::wstring temporary;
+  std::string temporary_name;
   HANDLE file = INVALID_HANDLE_VALUE;
-  for (int attempt = 0; file == INVALID_HANDLE_VALUE; ++attempt) {
-    temporary = target + L".tmp." + std::to_wstring(::GetCurrentProcessId()) + L"." +
-                std::to_wstring(attempt);
-    file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE && (::GetLastError() != ERROR_FILE_EXISTS || attempt >= 100)) {
-      return {.error = last_error(), .temporary_file = true};
-    }
+  if (const SysError error = create_temporary_beside(
+          path, ::GetCurrentProcessId(),
+          [&](const std::string& name) {
+            file = ::CreateFileW(widen(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+            return file == INVALID_HANDLE_VALUE ? last_error() : 0;
+          },
+          [](SysError error) { return error == ERROR_FILE_EXISTS; }, temporary_name);
+      error != 0) {
+    return {.error = error, .temporary_file = true};
   }
+  const std::wstring temporary = widen(temporary_name);
   SysError error = 0;
   while (error == 0 && !contents.empty()) {
     DWORD written = 0;
@@ -149,10 +90,6 @@ ReplaceResult replace_file_atomically(const char* path, std::string_view content
   return {.error = error};
 }
 
-SysError probe_replace_file(const char* path) {
-  return check_replace(widen(path));
-}
-
 SysError read_file_start(const char* path, std::size_t max_bytes, std::string& contents) {
   const HANDLE file = ::CreateFileW(widen(path).c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -164,23 +101,14 @@ SysError read_file_start(const char* path, std::size_t max_bytes, std::string& c
     ::CloseHandle(file);
     return kNotRegularFile;
   }
-  contents.assign(max_bytes, '\0');
-  std::size_t filled = 0;
-  SysError error = 0;
-  while (filled < contents.size()) {
-    DWORD got = 0;
-    if (!::ReadFile(file, contents.data() + filled, static_cast<DWORD>(contents.size() - filled),
-                    &got, nullptr)) {
-      error = last_error();
-      break;
-    }
-    if (got == 0) {
-      break;
-    }
-    filled += got;
-  }
+  const SysError error =
+      read_up_to(max_bytes, contents, [&](char* buffer, std::size_t size, std::size_t& got) {
+        DWORD count = 0;
+        const bool read = ::ReadFile(file, buffer, static_cast<DWORD>(size), &count, nullptr);
+        got = count;
+        return read ? 0 : last_error();
+      });
   ::CloseHandle(file);
-  contents.resize(filled);
   return error;
 }
 
@@ -206,19 +134,6 @@ SysError identify_file(const char* path, FileIdentity& identity) {
 
 SysError remove_file(const char* path) {
   return ::DeleteFileW(widen(path).c_str()) ? 0 : last_error();
-}
-
-SysError probe_remove_file(const char* path) {
-  const std::wstring file = widen(path);
-  const DWORD attributes = ::GetFileAttributesW(file.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    return last_error();
-  }
-  // DeleteFileW refuses a directory and a read-only file alike.
-  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
-    return ERROR_ACCESS_DENIED;
-  }
-  return check_delete_access(file);
 }
 
 SysError change_directory(const std::string& dir) {
@@ -260,20 +175,5 @@ std::string describe_error(SysError error) {
 bool is_not_found(SysError error) {
   return error == ERROR_FILE_NOT_FOUND;
 }
-
-std::vector<std::string> command_line_arguments(int, char**) {
-  // The narrow argv is in the ANSI code page and may have lost characters;
-  // the wide command line has them all.
-  int count = 0;
-  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  std::vector<std::string> arguments;
-  for (int index = 1; index < count; ++index) {
-    arguments.push_back(narrow(wide[index]));
-  }
-  ::LocalFree(wide);
-  return arguments;
-}
-
-void ensure_standard_streams_open() {}
 
 }  // namespace pairconv

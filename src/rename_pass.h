@@ -6,36 +6,10 @@
 #include <cstdint>
 #include <functional>
 
+#include "naming.h"
 #include "platform.h"
 
 namespace pairconv {
-
-enum class Direction {
-  kConvert,  // n.in -> .n.in, n.ans -> .n.out
-  kUndo,     // .n.in -> n.in, .n.out -> n.ans
-};
-
-// The four names of one pair, formatted into fixed buffers that are reused
-// from pair to pair, so the pass allocates nothing however long it runs.
-class PairNames {
- public:
-  explicit PairNames(std::int64_t pair = 1) { set_pair(pair); }
-
-  void set_pair(std::int64_t pair);
-
-  [[nodiscard]] const char* data_input() const { return data_input_; }              // n.in
-  [[nodiscard]] const char* data_answer() const { return data_answer_; }            // n.ans
-  [[nodiscard]] const char* converted_input() const { return converted_input_; }    // .n.in
-  [[nodiscard]] const char* converted_answer() const { return converted_answer_; }  // .n.out
-
- private:
-  // 20 digits of the largest pair number, the dot, the suffix and the NUL.
-  static constexpr std::size_t kCapacity = 32;
-  char data_input_[kCapacity] = {};
-  char data_answer_[kCapacity] = {};
-  char converted_input_[kCapacity] = {};
-  char converted_answer_[kCapacity] = {};
-};
 
 // What became of one file of the pass.
 struct RenameResult {

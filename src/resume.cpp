@@ -2,7 +2,7 @@
 
 namespace pairconv {
 
-FileState file_state(const char* from, const char* to, const ResumeDisk& disk) {
+FileState file_state(const char* from, const char* to, Disk& disk) {
   FileIdentity source;
   FileIdentity target;
   const SysError source_error = disk.identify(from, source);
@@ -19,10 +19,10 @@ FileState file_state(const char* from, const char* to, const ResumeDisk& disk) {
   return FileState::kUnclear;
 }
 
-RenameResult resume_rename(const char* from, const char* to, const ResumeDisk& disk) {
+RenameResult resume_rename(const char* from, const char* to, Disk& disk) {
   // Most files are still to move: try that first, and look at the disk only
   // when it fails, so a resumed pass costs what a plain one does.
-  const SysError error = disk.rename(from, to);
+  const SysError error = disk.rename_no_replace(from, to);
   if (error == 0) {
     return {};
   }
@@ -33,7 +33,7 @@ RenameResult resume_rename(const char* from, const char* to, const ResumeDisk& d
       // The file is safe under its new name (both names were one file just
       // now); dropping the old one is all that was left of the rename. Gone
       // already, it was dropped by another process: the rename is done.
-      if (const SysError removal = disk.remove(from); !is_not_found(removal)) {
+      if (const SysError removal = disk.remove_file(from); !is_not_found(removal)) {
         return {.error = removal};
       }
       return {};

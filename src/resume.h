@@ -3,9 +3,7 @@
 // unlink of the no-replace fallback) can be finished, or rolled back.
 #pragma once
 
-#include <functional>
-
-#include "platform.h"
+#include "disk.h"
 #include "rename_pass.h"
 
 namespace pairconv {
@@ -18,19 +16,11 @@ enum class FileState {
   kUnclear,     // two different files, or neither: the rename fails as usual
 };
 
-// The disk calls a resumed rename makes: the real ones, or for a dry run
-// probes that tell what the real ones would meet.
-struct ResumeDisk {
-  std::function<SysError(const char* path, FileIdentity& identity)> identify;
-  std::function<SysError(const char* from, const char* to)> rename;
-  std::function<SysError(const char* path)> remove;
-};
-
-FileState file_state(const char* from, const char* to, const ResumeDisk& disk);
+FileState file_state(const char* from, const char* to, Disk& disk);
 
 // Takes `from` to `to` as far as it is still to go: renames it, accepts it
 // as already in place, or removes the old name of a file that has both. The
 // rename is tried first; only when it fails is the disk looked at.
-RenameResult resume_rename(const char* from, const char* to, const ResumeDisk& disk);
+RenameResult resume_rename(const char* from, const char* to, Disk& disk);
 
 }  // namespace pairconv

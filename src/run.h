@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "disk.h"
 #include "options.h"
 
 namespace pairconv {
@@ -21,7 +22,8 @@ enum ExitStatus {
 int run_command_line(const std::vector<std::string>& arguments, std::FILE* in, std::FILE* out,
                      std::FILE* err);
 
-// Runs pairconv with options already parsed.
-int run(const Options& options, std::FILE* in, std::FILE* out, std::FILE* err);
+// Runs pairconv with options already parsed, on `disk` (the real one, or
+// for a dry run one that changes nothing).
+int run(const Options& options, Disk& disk, std::FILE* in, std::FILE* out, std::FILE* err);
 
 }  // namespace pairconv

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "fake_disk.h"
+
 namespace pairconv {
 namespace {
 
@@ -12,17 +14,10 @@ using Status = PresentPairs::Status;
 
 PresentPairs count_in(Direction direction, const std::vector<std::string>& names,
                       bool resume = false, bool ignores_case = false) {
+  testing::FakeDisk disk(names);
+  disk.ignores_case = ignores_case;
   PresentPairs result;
-  const SysError error = count_present_pairs(
-      direction, resume,
-      [&](const std::function<void(std::string_view)>& visit) {
-        for (const std::string& name : names) {
-          visit(name);
-        }
-        return SysError{0};
-      },
-      [&](std::string_view, const std::string&) { return ignores_case; }, result);
-  EXPECT_EQ(error, 0);
+  EXPECT_EQ(count_present_pairs(direction, resume, disk, result), 0);
   return result;
 }
 

@@ -9,7 +9,14 @@
 namespace pairconv {
 namespace {
 
-TEST(StopRequests, BeforeAnyChangeTheFirstEndsTheProcessWithAWord) {
+// Each death test starts a fresh process, so that no earlier test in this
+// one (a whole run, say) has changed how requests to stop are handled.
+class StopRequests : public ::testing::Test {
+ protected:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(StopRequests, BeforeAnyChangeTheFirstEndsTheProcessWithAWord) {
   EXPECT_EXIT(
       {
         catch_stop_requests();
@@ -19,7 +26,7 @@ TEST(StopRequests, BeforeAnyChangeTheFirstEndsTheProcessWithAWord) {
       ::testing::KilledBySignal(SIGINT), "interrupted before any rename; nothing was changed");
 }
 
-TEST(StopRequests, OnceChangesBeginTheFirstIsNotedAndASecondEndsTheProcessAtOnce) {
+TEST_F(StopRequests, OnceChangesBeginTheFirstIsNotedAndASecondEndsTheProcessAtOnce) {
   EXPECT_EXIT(
       {
         catch_stop_requests();
@@ -34,7 +41,7 @@ TEST(StopRequests, OnceChangesBeginTheFirstIsNotedAndASecondEndsTheProcessAtOnce
       ::testing::KilledBySignal(SIGTERM), "");
 }
 
-TEST(StopRequests, TheEndIsByTheSignalNoted) {
+TEST_F(StopRequests, TheEndIsByTheSignalNoted) {
   EXPECT_EXIT(
       {
         catch_stop_requests();
@@ -45,7 +52,7 @@ TEST(StopRequests, TheEndIsByTheSignalNoted) {
       ::testing::KilledBySignal(SIGHUP), "");
 }
 
-TEST(StopRequests, ASignalTheCallerIgnoresStaysIgnored) {
+TEST_F(StopRequests, ASignalTheCallerIgnoresStaysIgnored) {
   EXPECT_EXIT(
       {
         std::signal(SIGHUP, SIG_IGN);
@@ -54,21 +61,6 @@ TEST(StopRequests, ASignalTheCallerIgnoresStaysIgnored) {
         defer_stop_requests();
         std::raise(SIGHUP);
         ::_exit(stop_request_signal() == 0 ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
-}
-
-TEST(ClosedOutput, AWriteToAPipeWithoutReaderFailsInsteadOfEndingTheProcess) {
-  EXPECT_EXIT(
-      {
-        keep_running_when_output_closes();
-        int ends[2];
-        if (::pipe(ends) != 0) {
-          ::_exit(1);
-        }
-        ::close(ends[0]);
-        const bool failed = ::write(ends[1], "x", 1) == -1 && errno == EPIPE;
-        ::_exit(failed ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }

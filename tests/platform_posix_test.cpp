@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "dry_run_disk.h"
 #include "platform.h"
 
 namespace pairconv {
@@ -51,7 +52,7 @@ TEST_F(NoReplaceRename, MovesRefusesAndReports) {
     EXPECT_EQ(read("c"), "first\n");
 
     EXPECT_EQ(rename(path("a").c_str(), path("d").c_str()), ENOENT);
-    EXPECT_EQ(probe_rename_no_replace(path("c").c_str(), path("b").c_str()), EEXIST);
+    EXPECT_EQ(DryRunDisk().rename_no_replace(path("c").c_str(), path("b").c_str()), EEXIST);
     fs::remove(dir_ / "b");
     fs::remove(dir_ / "c");
   }
@@ -59,7 +60,7 @@ TEST_F(NoReplaceRename, MovesRefusesAndReports) {
 
 using FileRemoval = NoReplaceRename;
 
-// The dry run of an undo foresees the removal of .info: the probe must name
+// The dry run of an undo foresees the removal of .info: its disk must name
 // what unlink meets, and look at a link itself, as unlink does.
 TEST_F(FileRemoval, ProbeTellsWhatRemovingMeets) {
   fs::create_directory(dir_ / "directory");
@@ -70,7 +71,7 @@ TEST_F(FileRemoval, ProbeTellsWhatRemovingMeets) {
     int error;
   } cases[] = {{"missing", ENOENT}, {"directory", EISDIR}, {"link", 0}, {"file", 0}};
   for (const auto& c : cases) {
-    EXPECT_EQ(probe_remove_file(path(c.name).c_str()), c.error) << c.name;
+    EXPECT_EQ(DryRunDisk().remove_file(path(c.name).c_str()), c.error) << c.name;
     EXPECT_EQ(remove_file(path(c.name).c_str()), c.error) << c.name;
   }
   EXPECT_TRUE(fs::is_directory(dir_ / "directory"));

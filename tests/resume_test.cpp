@@ -48,8 +48,8 @@ TEST(ResumeRename, EachStateOnDiskGetsItsStep) {
   for (const auto& c : cases) {
     FakeDisk fake;
     fake.names = c.before;
-    EXPECT_EQ(file_state("a", "b", fake.resume_disk()), c.state) << c.name;
-    const RenameResult result = resume_rename("a", "b", fake.resume_disk());
+    EXPECT_EQ(file_state("a", "b", fake), c.state) << c.name;
+    const RenameResult result = resume_rename("a", "b", fake);
     EXPECT_EQ(result.error, c.error) << c.name;
     EXPECT_EQ(result.already_in_place, c.already_in_place) << c.name;
     EXPECT_THAT(fake.calls, ElementsAreArray(c.calls)) << c.name;
@@ -79,7 +79,7 @@ TEST(ResumeRename, NeverRemovesTheLastNameOfAFileAnotherProcessMoves) {
       }
       return call == "unlink a" ? c.removal_error : 0;
     };
-    const RenameResult result = resume_rename("a", "b", fake.resume_disk());
+    const RenameResult result = resume_rename("a", "b", fake);
     EXPECT_EQ(result.error, c.error) << c.name;
     EXPECT_TRUE(fake.names.contains("b")) << c.name;
   }

@@ -1,0 +1,27 @@
+// Where the count of a run comes from, besides --count=N: the pairs present
+// (--count=auto), standard input, and for an undo the manifest. Each gives
+// nothing, after saying why, when there is no count to be had.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "console.h"
+#include "disk.h"
+#include "naming.h"
+
+namespace pairconv {
+
+// The complete pairs present in the working directory.
+std::optional<int> count_from_directory(Disk& disk, Direction direction, bool resume,
+                                        Console& console);
+
+// The count on standard input, read as scanf("%d") reads it.
+std::optional<int> count_from_standard_input(std::FILE* in, Console& console);
+
+// The count the working directory's manifest records; when it cannot be
+// read, nothing, with the reason in `problem` for the caller to tell or not.
+std::optional<int> recorded_count(Disk& disk, const Console& console, std::string& problem);
+
+}  // namespace pairconv
