@@ -1,6 +1,10 @@
 # Checks the resources embedded in pairconv.exe: the version information
 # that Explorer and PowerShell show, and the application manifest.
 # Usage: cmake -DEXE=pairconv.exe -DVERSION=1.2.3 -DDESCRIPTION=... -P check_windows_resources.cmake
+if(NOT EXISTS "${EXE}")
+  message("no Windows build at ${EXE}: skipped (build the windows preset first)")
+  return()
+endif()
 find_program(WRESTOOL wrestool)
 if(NOT WRESTOOL)
   message(FATAL_ERROR "wrestool is needed to read the resources: apt-get install icoutils")

@@ -79,23 +79,14 @@ TEST(Overlap, ASecondRunOfAnyKindIsRefusedAndChangesNothing) {
   EXPECT_EQ(run_pairconv(data, {"-u"}).status, 0);
 }
 
-// The settings that load the shim making renames go by link and unlink and
-// the directory lock fail, into the native (possibly sanitized) program.
-std::vector<std::string> without_atomic_rename_or_lock() {
-  const char* sanitizer = std::getenv("ASAN_OPTIONS");
-  return {std::string("LD_PRELOAD=") + PAIRCONV_NO_ATOMIC_RENAME_SHIM,
-          // The shim comes before the sanitizer's runtime in the load order.
-          std::string("ASAN_OPTIONS=") + (sanitizer != nullptr ? sanitizer : "") +
-              ":verify_asan_link_order=0"};
-}
-
 TEST(Overlap, WithoutALockRunsRenamingByLinkLoseNoFile) {
   if (target_is_windows()) {
     GTEST_SKIP() << "POSIX only (loads a shim with LD_PRELOAD): not run against Windows";
   }
   constexpr int kPairs = 2000;
   const std::string count = std::to_string(kPairs);
-  const RunOptions shimmed{.environment = without_atomic_rename_or_lock()};
+  const RunOptions shimmed{.environment =
+                               with_test_shim({"PAIRCONV_SHIM_REFUSE=atomic-rename,lock"})};
 
   // One run alone: the fallback converts, and -v says the directory is unlocked.
   TempDir alone;

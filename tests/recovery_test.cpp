@@ -6,9 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "test_tree.h"
 
@@ -224,17 +222,9 @@ TEST(Undo, AManifestThatIsNotARegularFileIsRefusedAtOnce) {
   TempDir dir;
   make_pairs(dir.path(), 1);
   ASSERT_EQ(::mkfifo((dir / ".info").c_str(), 0644), 0);
-  const RunningProgram program = start_pairconv(dir.path(), {"-u"});
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-  while (!has_ended(program) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  const bool ended = has_ended(program);
-  if (!ended) {
-    ::kill(program.pid, SIGKILL);
-  }
-  const RunResult result = wait_for(program);
-  ASSERT_TRUE(ended) << "blocked on the FIFO";
+  // Opened so that it could block, the FIFO without a writer would hold the
+  // run until the test's time-out.
+  const RunResult result = run_pairconv(dir.path(), {"-u"});
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.err, "pairconv: '.info' is not a regular file, so it cannot be a manifest\n");
   EXPECT_TRUE(fs::exists(dir / "1.in"));

@@ -7,13 +7,10 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <filesystem>
-#include <iostream>
 #include <optional>
 #include <sstream>
-#include <thread>
 
 #include "test_tree.h"
 
@@ -158,13 +155,13 @@ TEST(HostileInput, HighestCountIsAcceptedAndThePassStarts) {
   SKIP_ON_WINDOWS("stops the run with a signal");
   TempDir dir;
   make_pairs(dir.path(), 2);
-  const RunningProgram program = start_pairconv(dir.path(), {}, {.standard_input = "2147483647"});
-  // The pass over every pair number would take hours; seeing the first pairs
-  // moved shows the count was taken.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!fs::exists(dir / ".2.out") && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  const RunningProgram program =
+      start_pairconv(dir.path(), {"-v"}, {.standard_input = "2147483647", .listing_to_pipe = true});
+  // The pass over every pair number would take hours; the first pairs listed
+  // as moved show the count was taken (the failure of pair 3 flushes them).
+  const std::string moved =
+      "'1.in' -> '.1.in'\n'1.ans' -> '.1.out'\n'2.in' -> '.2.in'\n'2.ans' -> '.2.out'\n";
+  EXPECT_EQ(read_listing(program, moved.size()), moved);
   ::kill(program.pid, SIGKILL);
   const RunResult result = wait_for(program);
   EXPECT_EQ(result.status, 128 + SIGKILL);
@@ -172,62 +169,49 @@ TEST(HostileInput, HighestCountIsAcceptedAndThePassStarts) {
   EXPECT_TRUE(fs::exists(dir / ".2.out"));
 }
 
+// Each kill lands where the run is held: a -v run blocks in its listing
+// pipe once it is full, so after `listed` bytes are read it is within a
+// page or two of renames past them.
 TEST(Interruption, KilledAtAnyPointLosesNothing) {
   SKIP_ON_WINDOWS("stops the run with a signal");
-  constexpr int kPairs = 3000;
-  // How long a whole run takes here, to spread the kills over it.
-  TempDir timing;
-  make_pairs(timing.path(), kPairs);
-  const auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(run_pairconv(timing.path(), {}, {.standard_input = std::to_string(kPairs)}).status, 0);
-  const auto whole_run = std::chrono::steady_clock::now() - start;
-
-  const Tree finished = read_tree(timing.path());
-  std::size_t caught_in_manifest = 0;
-  for (const double fraction : {0.05, 0.2, 0.4, 0.6, 0.8, 0.9, 0.95, 1.0, 1.05}) {
+  constexpr int kPairs = 1000;
+  const std::string count = std::to_string(kPairs);
+  TempDir whole;
+  make_pairs(whole.path(), kPairs);
+  const RunResult uninterrupted = run_pairconv(whole.path(), {"-v", "-c", count});
+  ASSERT_EQ(uninterrupted.status, 0);
+  const Tree finished = read_tree(whole.path());
+  for (const double fraction : {0.0, 0.2, 0.4, 0.6, 0.8, 0.95, 1.0}) {
+    const auto listed = static_cast<std::size_t>(fraction * uninterrupted.out.size()) + 1;
     TempDir dir;
     make_pairs(dir.path(), kPairs);
     write_file(dir / ".info", kOldManifest);
     const Tree original = read_tree(dir.path());
     const RunningProgram program =
-        start_pairconv(dir.path(), {}, {.standard_input = std::to_string(kPairs)});
-    std::this_thread::sleep_for(
-        std::chrono::duration_cast<std::chrono::microseconds>(whole_run * fraction));
+        start_pairconv(dir.path(), {"-v", "-c", count}, {.listing_to_pipe = true});
+    read_listing(program, listed);
     ::kill(program.pid, SIGKILL);
     wait_for(program);
+    const std::string at = "killed after " + std::to_string(listed) + " bytes listed";
     const Consistency after_kill = expect_consistent(dir.path(), kPairs, kPairs);
-    caught_in_manifest += after_kill.temporary_files;
+    ASSERT_EQ(after_kill.temporary_files, 0u) << at;
 
     // The way out, either way: finished as if never stopped, or rolled back
     // to the data as it was (the old manifest, recording fewer pairs than
     // the undo covered, goes with it).
-    if (after_kill.temporary_files == 0) {
-      const std::string at = "killed at " + std::to_string(fraction);
-      EXPECT_EQ(tree_after(dir.path(), {"--resume", "--count=auto"}, at), finished) << at;
-      Tree rolled_back_expected = original;
-      rolled_back_expected.erase(".info");
-      EXPECT_EQ(tree_after(dir.path(), {"--undo", "--resume", "--count=auto"}, at),
-                rolled_back_expected)
-          << at;
-    }
+    EXPECT_EQ(tree_after(dir.path(), {"--resume", "--count=auto"}, at), finished) << at;
+    Tree rolled_back_expected = original;
+    rolled_back_expected.erase(".info");
+    EXPECT_EQ(tree_after(dir.path(), {"--undo", "--resume", "--count=auto"}, at),
+              rolled_back_expected)
+        << at;
 
     // Running again finishes the job and reports exactly the files already moved.
-    const RunResult again =
-        run_pairconv(dir.path(), {}, {.standard_input = std::to_string(kPairs)});
-    EXPECT_EQ(again.status, after_kill.moved > 0 ? 1 : 0) << fraction;
-    EXPECT_EQ(line_count(again.err), static_cast<std::size_t>(after_kill.moved)) << fraction;
-    EXPECT_EQ(expect_consistent(dir.path(), kPairs, kPairs).moved, 2 * kPairs);
-    EXPECT_EQ(read_file(dir / ".info"), expected_manifest(kPairs));
-
-    const RunResult undone = run_pairconv(dir.path(), {"--undo"});
-    EXPECT_EQ(undone.status, 0) << undone.err;
-    Tree restored = read_tree(dir.path());
-    take_temporary_manifests(restored);
-    Tree expected = original;
-    expected.erase(".info");
-    EXPECT_EQ(restored, expected) << fraction;
+    const RunResult again = run_pairconv(dir.path(), {"-c", count});
+    EXPECT_EQ(again.status, after_kill.moved > 0 ? 1 : 0) << at;
+    EXPECT_EQ(line_count(again.err), static_cast<std::size_t>(after_kill.moved)) << at;
+    EXPECT_EQ(read_tree(dir.path()), finished) << at;
   }
-  RecordProperty("kills_during_manifest_write", static_cast<int>(caught_in_manifest));
 }
 
 // The command line a message names after `label` ("to finish: "), as printed.
@@ -361,42 +345,27 @@ TEST(ManifestFailure, EveryTemporaryNameTakenIsNamedAsSuch) {
   EXPECT_FALSE(fs::exists(dir / ".info"));
 }
 
-// Whether a temporary manifest has appeared in `dir`.
-bool manifest_write_started(const fs::path& dir) {
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(dir, error)) {
-    if (entry.path().filename().string().starts_with(".info.tmp.")) {
-      return true;
-    }
-  }
-  return false;
-}
-
+// The run stops itself (through the test shim) just before each step of
+// writing the temporary manifest and is killed there: .info is the old one,
+// whole, and what is left beside it is only the temporary file.
 TEST(Interruption, KilledDuringTheManifestWriteNeverLeavesItTruncated) {
-  SKIP_ON_WINDOWS("stops the run with a signal");
-  // A pass over many missing files puts the manifest write a while after the
-  // start; the test watches for its temporary file and kills the run the
-  // moment it appears, in the middle of writing or syncing it.
-  const std::vector<std::string> arguments = {"-c", "5000"};
-  std::size_t caught_in_manifest = 0;
-  for (int attempt = 0; attempt < 8; ++attempt) {
+  SKIP_ON_WINDOWS("loads a shim with LD_PRELOAD");
+  for (const std::string step : {"write", "fsync", "rename"}) {
     TempDir dir;
+    make_pairs(dir.path(), 2);
     write_file(dir / ".info", kOldManifest);
-    const RunningProgram program = start_pairconv(dir.path(), arguments);
-    while (!manifest_write_started(dir.path()) && !has_ended(program)) {
-    }
-    ::kill(program.pid, SIGKILL);
-    wait_for(program);
+    const RunningProgram program =
+        start_pairconv(dir.path(), {"-c", "2"},
+                       {.environment = with_test_shim({"PAIRCONV_SHIM_STOP_AT=" + step})});
+    wait_until_stopped(program);
     Tree tree = read_tree(dir.path());
-    caught_in_manifest += take_temporary_manifests(tree);
-    ASSERT_EQ(tree.size(), 1u);
-    EXPECT_THAT(tree[".info"],
-                ::testing::AnyOf(std::string(kOldManifest), expected_manifest(5000)));
+    EXPECT_EQ(take_temporary_manifests(tree), 1u) << "stopped before " << step;
+    EXPECT_EQ(tree[".info"], kOldManifest) << "stopped before " << step;
+    ::kill(program.pid, SIGKILL);
+    EXPECT_EQ(wait_for(program).status, 128 + SIGKILL);
+    expect_consistent(dir.path(), 2, 2);
+    EXPECT_EQ(read_file(dir / ".info"), kOldManifest) << "killed before " << step;
   }
-  // The check above must have met at least one kill inside the write itself.
-  RecordProperty("kills_during_manifest_write", static_cast<int>(caught_in_manifest));
-  std::cout << "kills that landed during the manifest write: " << caught_in_manifest << " of 8\n";
-  EXPECT_GT(caught_in_manifest, 0u);
 }
 
 TEST(ManifestFailure, FileSizeLimitKeepsTheOldManifest) {

@@ -1,5 +1,7 @@
 #include "test_tree.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <grp.h>
 #include <sched.h>
@@ -13,7 +15,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
+#include <iostream>
 #include <stdexcept>
 
 namespace pairconv::testing {
@@ -34,17 +36,37 @@ struct TempDirRemover {
 }  // namespace
 
 std::vector<std::string> pairconv_command() {
-  std::vector<std::string> words;
-  if (const char* command = std::getenv("PAIRCONV_COMMAND"); command != nullptr && *command) {
-    std::istringstream stream(command);
-    for (std::string word; stream >> word;) {
-      words.push_back(word);
-    }
-  } else {
-    words.emplace_back(PAIRCONV_NATIVE_BINARY);
+  if (const char* target = std::getenv("PAIRCONV_TARGET");
+      target != nullptr && std::string(target) == "windows") {
+    return {PAIRCONV_WINE_LOADER, PAIRCONV_WINDOWS_EXE};
   }
-  return words;
+  if (const char* command = std::getenv("PAIRCONV_COMMAND"); command != nullptr && *command) {
+    return {command};
+  }
+  return {PAIRCONV_NATIVE_BINARY};
 }
+
+namespace {
+
+// Skips every case when the program under test is not there to run (the
+// Windows build not made, or Wine not installed), naming what is missing.
+class ProgramPresent : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    for (const std::string& word : pairconv_command()) {
+      if (!fs::exists(word)) {
+        // A skip here runs no case at all; the line marks it skipped for CTest.
+        std::cout << "[  SKIPPED ] no " << word << " to run the suite with\n";
+        GTEST_SKIP();
+      }
+    }
+  }
+};
+
+[[maybe_unused]] ::testing::Environment* const kProgramPresent =
+    ::testing::AddGlobalTestEnvironment(new ProgramPresent);
+
+}  // namespace
 
 namespace {
 
@@ -237,6 +259,10 @@ RunningProgram start_command(const fs::path& dir, std::vector<std::string> words
       redirect(program.out_file, O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
       redirect(program.err_file, O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
     }
+    // Wine's own diagnostics would mix with pairconv's messages.
+    if (target_is_windows()) {
+      ::setenv("WINEDEBUG", "-all", 1);
+    }
     for (const std::string& setting : options.environment) {
       ::putenv(const_cast<char*>(setting.c_str()));
     }
@@ -311,6 +337,21 @@ void wait_until_reading_standard_input(const RunningProgram& program) {
       return;
     }
     ::sched_yield();
+  }
+}
+
+std::vector<std::string> with_test_shim(std::vector<std::string> settings) {
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  settings.push_back(std::string("LD_PRELOAD=") + PAIRCONV_TEST_SHIM);
+  // The shim comes before the sanitizer's runtime in the load order.
+  settings.push_back(std::string("ASAN_OPTIONS=") + (sanitizer != nullptr ? sanitizer : "") +
+                     ":verify_asan_link_order=0");
+  return settings;
+}
+
+void wait_until_stopped(const RunningProgram& program) {
+  int status = 0;
+  while (::waitpid(program.pid, &status, WUNTRACED) == program.pid && !WIFSTOPPED(status)) {
   }
 }
 

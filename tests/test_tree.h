@@ -73,12 +73,12 @@ struct RunningProgram {
   int in_pipe = -1;  // with keep_standard_input_open
 };
 
-// The command that runs the pairconv under test: the native build, or the
-// words of PAIRCONV_COMMAND (such as Wine and the Windows build).
+// The command that runs the pairconv under test: the native build, the
+// program PAIRCONV_COMMAND names, or with PAIRCONV_TARGET=windows Wine's
+// loader and the Windows build.
 std::vector<std::string> pairconv_command();
 
-// Whether the pairconv under test is the Windows build: the command that
-// runs it (PAIRCONV_COMMAND, split at spaces) ends in a .exe.
+// Whether the pairconv under test is the Windows build.
 bool target_is_windows();
 
 // The manifest pairconv writes for `count` on the platform under test.
@@ -102,6 +102,13 @@ std::string read_listing(const RunningProgram& program, std::size_t bytes = 1);
 // Waits until a started native program blocks reading its standard input
 // (keep_standard_input_open), from what the system tells of the process.
 void wait_until_reading_standard_input(const RunningProgram& program);
+
+// The environment that loads the test shim (tests/test_shim.cpp) into the
+// native pairconv, with its settings ("PAIRCONV_SHIM_REFUSE=lock", ...).
+std::vector<std::string> with_test_shim(std::vector<std::string> settings);
+
+// Waits until a started program has stopped itself (the shim's SIGSTOP).
+void wait_until_stopped(const RunningProgram& program);
 
 // Whether a started pairconv has ended (it is not waited for yet).
 bool has_ended(const RunningProgram& program);

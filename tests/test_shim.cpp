@@ -1,0 +1,94 @@
+// Loaded into pairconv with LD_PRELOAD by the end-to-end tests, it makes
+// the disk behave as the test asks, through the environment:
+//   PAIRCONV_SHIM_REFUSE=atomic-rename,lock  refuse the no-replace rename
+//     (as NTFS through ntfs-3g does), so renames go by link and unlink, and
+//     refuse directory locks, so two runs can overlap;
+//   PAIRCONV_SHIM_STOP_AT=write|fsync|rename  stop the process (SIGSTOP) just
+//     before that step of writing the temporary manifest, so a test can kill
+//     it there knowing where it is.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+bool refuses(const char* what) {
+  const char* refused = std::getenv("PAIRCONV_SHIM_REFUSE");
+  return refused != nullptr && std::strstr(refused, what) != nullptr;
+}
+
+bool stops_at(const char* step) {
+  const char* stop = std::getenv("PAIRCONV_SHIM_STOP_AT");
+  return stop != nullptr && std::strcmp(stop, step) == 0;
+}
+
+bool is_temporary_manifest(const char* path) {
+  return path != nullptr && std::strstr(path, ".info.tmp.") != nullptr;
+}
+
+bool is_temporary_manifest(int fd) {
+  char path[4096];
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t size = ::readlink(link.c_str(), path, sizeof path - 1);
+  if (size <= 0) {
+    return false;
+  }
+  path[size] = '\0';
+  return is_temporary_manifest(path);
+}
+
+template <typename Function>
+Function next(const char* name) {
+  return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" int renameat2(int old_dir, const char* old_path, int new_dir, const char* new_path,
+                         unsigned int flags) {
+  if (refuses("atomic-rename")) {
+    errno = EINVAL;
+    return -1;
+  }
+  static const auto real =
+      next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
+  return real(old_dir, old_path, new_dir, new_path, flags);
+}
+
+extern "C" int flock(int fd, int operation) {
+  if (refuses("lock")) {
+    errno = ENOLCK;
+    return -1;
+  }
+  static const auto real = next<int (*)(int, int)>("flock");
+  return real(fd, operation);
+}
+
+extern "C" ssize_t write(int fd, const void* data, size_t size) {
+  if (stops_at("write") && fd > STDERR_FILENO && is_temporary_manifest(fd)) {
+    ::raise(SIGSTOP);
+  }
+  static const auto real = next<ssize_t (*)(int, const void*, size_t)>("write");
+  return real(fd, data, size);
+}
+
+extern "C" int fsync(int fd) {
+  if (stops_at("fsync") && is_temporary_manifest(fd)) {
+    ::raise(SIGSTOP);
+  }
+  static const auto real = next<int (*)(int)>("fsync");
+  return real(fd);
+}
+
+extern "C" int rename(const char* old_path, const char* new_path) {
+  if (stops_at("rename") && is_temporary_manifest(old_path)) {
+    ::raise(SIGSTOP);
+  }
+  static const auto real = next<int (*)(const char*, const char*)>("rename");
+  return real(old_path, new_path);
+}
