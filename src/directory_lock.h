@@ -24,7 +24,13 @@ class DirectoryLock {
   // the data and two spellings of one directory meet.
   static DirectoryLock claim_current_directory();
 
-  DirectoryLock(DirectoryLock&& other) noexcept;
+  DirectoryLock(DirectoryLock&& other) noexcept
+      : outcome_(other.outcome_),
+        error_(other.error_),
+        holder_(other.holder_),
+        handle_(other.handle_) {
+    other.handle_ = -1;
+  }
   DirectoryLock& operator=(DirectoryLock&&) = delete;
   DirectoryLock(const DirectoryLock&) = delete;
   DirectoryLock& operator=(const DirectoryLock&) = delete;

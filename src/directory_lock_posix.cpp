@@ -76,14 +76,6 @@ DirectoryLock DirectoryLock::claim_current_directory() {
   return {Outcome::kHeldElsewhere, 0, holder_of_lock_on_current_directory(), -1};
 }
 
-DirectoryLock::DirectoryLock(DirectoryLock&& other) noexcept
-    : outcome_(other.outcome_),
-      error_(other.error_),
-      holder_(other.holder_),
-      handle_(other.handle_) {
-  other.handle_ = -1;
-}
-
 DirectoryLock::~DirectoryLock() {
   if (handle_ >= 0) {
     ::close(static_cast<int>(handle_));

@@ -45,14 +45,6 @@ DirectoryLock DirectoryLock::claim_current_directory() {
   return {Outcome::kHeldElsewhere, 0, 0, -1};
 }
 
-DirectoryLock::DirectoryLock(DirectoryLock&& other) noexcept
-    : outcome_(other.outcome_),
-      error_(other.error_),
-      holder_(other.holder_),
-      handle_(other.handle_) {
-  other.handle_ = -1;
-}
-
 DirectoryLock::~DirectoryLock() {
   if (handle_ != -1) {
     const auto mutex = reinterpret_cast<HANDLE>(handle_);
