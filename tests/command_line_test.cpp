@@ -64,12 +64,6 @@ TEST(CommandLine, ArgumentErrorsNameTheProblemAndTouchNothing) {
   }
 }
 
-// The renames listed in `out` before its closing line `last`, which must be there.
-std::string renames_before(const std::string& out, const std::string& last) {
-  EXPECT_TRUE(out.ends_with(last)) << out;
-  return out.substr(0, out.size() - std::min(out.size(), last.size()));
-}
-
 TEST(CommandLine, DryRunChangesNothingAndPredictsTheRealRun) {
   const struct {
     const char* name;
@@ -94,18 +88,10 @@ TEST(CommandLine, DryRunChangesNothingAndPredictsTheRealRun) {
         write_file(dir->path() / c.blocker, "already here\n");
       }
     }
-    const Tree before = read_tree(dry.path());
     const std::string count = std::to_string(c.count);
-    const RunResult planned = run_pairconv(dry.path(), {"--dry-run"}, {.standard_input = count});
-    const RunResult done = run_pairconv(real.path(), {"--verbose"}, {.standard_input = count});
-    EXPECT_EQ(read_tree(dry.path()), before) << c.name;
-    EXPECT_EQ(planned.status, done.status) << c.name;
-    EXPECT_EQ(planned.err, done.err) << c.name;
-    // The same renames listed, then the manifest as planned versus as written.
-    const std::string manifest_line = "'.info' (" + count + ", 1000)\n";
-    EXPECT_EQ(planned.out,
-              renames_before(done.out, "wrote " + manifest_line) + "would write " + manifest_line)
-        << c.name;
+    const RunResult done =
+        expect_dry_run_foretells(dry.path(), real.path(), {}, {.standard_input = count}, c.name)
+            .done;
     EXPECT_THAT(done.out, HasSubstr("'1.in' -> '.1.in'\n'1.ans' -> '.1.out'\n"));
     EXPECT_THAT(done.out, HasSubstr("wrote '.info' (" + count + ", 1000)\n"));
   }

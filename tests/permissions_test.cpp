@@ -155,11 +155,8 @@ TEST_P(DryRunPredicts, TheFailuresAndStatusOfTheRealRun) {
                  << std::strerror(dry_mount.error() != 0 ? dry_mount.error() : real_mount.error());
   }
 
-  const Tree before = read_tree(dry_set);
   const RunOptions options{.standard_input = std::to_string(kPairs), .as_nobody = s.as_nobody};
-  const RunResult planned = run_pairconv(dry_set, {"--dry-run"}, options);
-  const RunResult done = run_pairconv(real_set, {"--verbose"}, options);
-  EXPECT_EQ(read_tree(dry_set), before);
+  const RunResult done = expect_dry_run_foretells(dry_set, real_set, {}, options, "").done;
 
   std::string listed;
   std::string failures;
@@ -182,11 +179,8 @@ TEST_P(DryRunPredicts, TheFailuresAndStatusOfTheRealRun) {
   }
   const int status = failures.empty() ? 0 : 1;
   EXPECT_EQ(done.err, failures);
-  EXPECT_EQ(planned.err, done.err);
   EXPECT_EQ(done.status, status);
-  EXPECT_EQ(planned.status, done.status);
   EXPECT_EQ(done.out, listed + (manifest_written ? "wrote " + manifest_line : ""));
-  EXPECT_EQ(planned.out, listed + (manifest_written ? "would write " + manifest_line : ""));
 
   // The manifest: the new one, or the old one (or none) left as it was.
   const fs::path manifest = real_set / ".info";
@@ -291,14 +285,11 @@ TEST(UndoDryRunPredicts, AManifestThatCannotBeRemoved) {
     }
     fs::permissions(set, static_cast<fs::perms>(01777));
   }
-  const RunResult planned =
-      run_pairconv(dry / "set", {"-u", "-n"}, {.standard_input = "", .as_nobody = true});
-  const RunResult done =
-      run_pairconv(real / "set", {"-u", "-v"}, {.standard_input = "", .as_nobody = true});
+  const RunResult done = expect_dry_run_foretells(dry / "set", real / "set", {"-u"},
+                                                  {.standard_input = "", .as_nobody = true}, "")
+                             .done;
   EXPECT_EQ(done.err, "pairconv: cannot remove '.info': Operation not permitted\n");
-  EXPECT_EQ(planned.err, done.err);
   EXPECT_EQ(done.status, 1);
-  EXPECT_EQ(planned.status, done.status);
   EXPECT_EQ(read_file(real / "set" / ".info"), expected_manifest(kPairs));
   EXPECT_TRUE(fs::exists(real / "set" / "2.ans"));
 }

@@ -124,13 +124,8 @@ TEST(Resume, EachStateOnDiskIsTakenFromWhereItStandsInBothDirections) {
     TempDir real;
     make_half_done(dry.path(), c.converted_is_source);
     make_half_done(real.path(), c.converted_is_source);
-    const Tree before = read_tree(dry.path());
-    std::vector<std::string> dry_arguments = c.arguments;
-    dry_arguments.push_back("-n");
-    std::vector<std::string> real_arguments = c.arguments;
-    real_arguments.push_back("-v");
-    const RunResult planned = run_pairconv(dry.path(), dry_arguments);
-    const RunResult done = run_pairconv(real.path(), real_arguments);
+    const RunResult done =
+        expect_dry_run_foretells(dry.path(), real.path(), c.arguments, {}, c.name).done;
 
     EXPECT_EQ(done.status, 1) << c.name;
     EXPECT_EQ(read_tree(real.path()), c.after) << c.name;
@@ -144,16 +139,6 @@ TEST(Resume, EachStateOnDiskIsTakenFromWhereItStandsInBothDirections) {
       listing.push_back("wrote " + c.manifest_line);
     }
     EXPECT_EQ(lines_of(done.out), listing) << c.name;
-
-    // The dry run foretells all of it and changes nothing.
-    EXPECT_EQ(read_tree(dry.path()), before) << c.name;
-    EXPECT_EQ(planned.status, done.status) << c.name;
-    EXPECT_EQ(planned.err, done.err) << c.name;
-    listing = c.listing;
-    if (!c.manifest_line.empty()) {
-      listing.push_back("would write " + c.manifest_line);
-    }
-    EXPECT_EQ(lines_of(planned.out), listing) << c.name;
   }
 }
 

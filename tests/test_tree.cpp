@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <stdexcept>
 
 namespace pairconv::testing {
@@ -406,6 +407,35 @@ RunResult run_printed_command(const fs::path& dir, const std::string& command) {
   RunOptions options;
   options.environment = {"PATH=" + bin.string() + ":" + (path != nullptr ? path : "/usr/bin:/bin")};
   return wait_for(start_command(dir, {"sh", "-c", command}, options));
+}
+
+DryAndReal expect_dry_run_foretells(const fs::path& dry, const fs::path& real,
+                                    const std::vector<std::string>& arguments,
+                                    const RunOptions& options, const std::string& context) {
+  const Tree before = read_tree(dry);
+  std::vector<std::string> dry_arguments = arguments;
+  dry_arguments.insert(dry_arguments.begin(), "-n");
+  std::vector<std::string> real_arguments = arguments;
+  real_arguments.insert(real_arguments.begin(), "-v");
+  DryAndReal runs{run_pairconv(dry, dry_arguments, options),
+                  run_pairconv(real, real_arguments, options)};
+  EXPECT_EQ(read_tree(dry), before) << context << ": the dry run changed something";
+  EXPECT_EQ(runs.planned.status, runs.done.status) << context;
+  EXPECT_EQ(runs.planned.err, runs.done.err) << context;
+  std::string foreseen;
+  std::istringstream lines(runs.done.out);
+  for (std::string line; std::getline(lines, line);) {
+    for (const auto& [done, would] :
+         {std::pair{"wrote ", "would write "}, std::pair{"kept ", "would keep "},
+          std::pair{"removed ", "would remove "}}) {
+      if (line.starts_with(done)) {
+        line = would + line.substr(std::string(done).size());
+      }
+    }
+    foreseen += line + "\n";
+  }
+  EXPECT_EQ(runs.planned.out, foreseen) << context;
+  return runs;
 }
 
 RunResult run_pairconv(const fs::path& dir, const std::vector<std::string>& arguments,

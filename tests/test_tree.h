@@ -122,6 +122,22 @@ RunResult wait_for(const RunningProgram& program);
 // its word "pairconv" being the native pairconv under test.
 RunResult run_printed_command(const std::filesystem::path& dir, const std::string& command);
 
+// A dry run and a real run of the same arguments.
+struct DryAndReal {
+  RunResult planned;  // the dry run (-n)
+  RunResult done;     // the real run (-v)
+};
+
+// Runs `arguments` as a dry run in `dry` and for real with -v in `real`, two
+// identical trees, and checks that the dry run foretells the real one: it
+// changes nothing, says the same errors, ends with the same status, and
+// lists what the real run did as what it would do ("would write" where the
+// real run says "wrote").
+DryAndReal expect_dry_run_foretells(const std::filesystem::path& dry,
+                                    const std::filesystem::path& real,
+                                    const std::vector<std::string>& arguments,
+                                    const RunOptions& options, const std::string& context);
+
 // Runs pairconv in `dir` to its end.
 RunResult run_pairconv(const std::filesystem::path& dir, const std::vector<std::string>& arguments,
                        const RunOptions& options = {});
