@@ -110,16 +110,25 @@ std::string interruption_message(const StoppedRun& run, ShellFamily family) {
   const std::string forward = program + (run.undo ? " --undo" : "") + count_option(run.count);
   std::string backward;
   if (!run.undo) {
+    // Undoing every pair is harmless beyond the ones moved: a file already
+    // under its data name counts as in place.
     backward = program + " --undo" + count_option(run.count);
-  } else if (!run.recorded || *run.recorded >= run.count) {
-    // Converting again up to what .info records writes .info back as it
-    // was; the pairs beyond the undo are in place already.
-    backward = program + count_option(run.recorded.value_or(run.count));
   } else {
-    // The undo went beyond what .info records: convert its pairs again,
-    // then write .info back with the count it had (its pairs are in place
-    // by then, so the second run only writes the manifest).
-    backward = program + count_option(run.count) + " && " + program + count_option(*run.recorded);
+    // Converting again is not harmless beyond them (a pair that was never
+    // converted would be), so it goes only as far as the undo got; then
+    // .info is written back with the count it recorded (its pairs are in
+    // place by then, so that run only writes the manifest).
+    const auto moved = static_cast<int>(run.last_pair_moved);
+    if (!run.recorded && moved == 0) {
+      return message + preamble + "; to finish: " + forward + "; nothing to roll back";
+    }
+    if (!run.recorded) {
+      backward = program + count_option(moved);
+    } else if (moved <= *run.recorded) {
+      backward = program + count_option(*run.recorded);
+    } else {
+      backward = program + count_option(moved) + " && " + program + count_option(*run.recorded);
+    }
   }
   return message + preamble + "; to finish: " + forward + "; to roll back: " + backward;
 }

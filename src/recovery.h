@@ -33,6 +33,7 @@ struct StoppedRun {
   int count = 0;                // the count of the stopped run
   std::optional<int> recorded;  // what .info recorded when an undo started
   std::int64_t renames_tried = 0;
+  std::int64_t last_pair_moved = 0;  // the highest pair the run moved a file of
 };
 
 // The message (without the program name) for a stopped run.

@@ -7,6 +7,7 @@ PassSummary run_rename_pass(Direction direction, int first_pair, int last_pair,
                             const StopCheck& stop_requested) {
   PassSummary summary;
   // Returns false, without renaming, once a stop has been asked for.
+  std::int64_t pair = first_pair;
   const auto attempt = [&](const char* from, const char* to) {
     if (stop_requested && stop_requested()) {
       summary.stopped = true;
@@ -14,13 +15,16 @@ PassSummary run_rename_pass(Direction direction, int first_pair, int last_pair,
     }
     const RenameResult result = rename(from, to);
     ++(result.error == 0 ? summary.succeeded : summary.failed);
+    if (result.error == 0) {
+      summary.last_pair_moved = pair;
+    }
     listener(from, to, result);
     return true;
   };
   PairNames names;
   // A 64-bit pair number, so that a last pair of INT_MAX ends the loop
   // instead of overflowing it.
-  for (std::int64_t pair = first_pair; pair <= last_pair; ++pair) {
+  for (; pair <= last_pair; ++pair) {
     names.set_pair(pair);
     if (!attempt(names.source(direction, Role::kInput), names.target(direction, Role::kInput)) ||
         !attempt(names.source(direction, Role::kAnswer), names.target(direction, Role::kAnswer))) {

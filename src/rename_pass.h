@@ -31,6 +31,7 @@ using StopCheck = std::function<bool()>;
 
 struct PassSummary {
   std::int64_t succeeded = 0;
+  std::int64_t last_pair_moved = 0;  // the highest pair with a file now under its new name
   std::int64_t failed = 0;
   bool stopped = false;  // the stop check ended the pass before its last rename
 

@@ -115,9 +115,9 @@ int run(const Options& options, Disk& disk, std::FILE* in, std::FILE* out, std::
       [] { return stop_request_signal() != 0; });
 
   if (summary.stopped) {
-    console.error(interruption_message(
-        {options.directory, options.undo, options.dry_run, *count, recorded, summary.tried()},
-        native_shell_family()));
+    console.error(interruption_message({options.directory, options.undo, options.dry_run, *count,
+                                        recorded, summary.tried(), summary.last_pair_moved},
+                                       native_shell_family()));
     console.finish_output();
     return 128 + stop_request_signal();
   }

@@ -53,38 +53,45 @@ TEST(InterruptionMessage, NamesTheWayForwardAndTheWayBack) {
     bool undo;
     bool dry_run;
     std::optional<int> recorded;
+    int last_pair_moved;
     ShellFamily family;
     std::string message;
   } cases[] = {
-      {"conversion", here, false, false, no_manifest, posix,
+      {"conversion", here, false, false, no_manifest, 617, posix,
        stopped + "to finish: pairconv --resume --count=2000; "
                  "to roll back: pairconv --undo --resume --count=2000"},
-      {"in a directory", "my tests", false, false, no_manifest, posix,
+      {"in a directory", "my tests", false, false, no_manifest, 617, posix,
        stopped + "to finish: pairconv -C 'my tests' --resume --count=2000; "
                  "to roll back: pairconv -C 'my tests' --undo --resume --count=2000"},
-      {"dry run", here, false, true, no_manifest, posix, stopped + "nothing was changed"},
-      {"undo of what .info records", here, true, false, 2000, posix,
+      {"dry run", here, false, true, no_manifest, 0, posix, stopped + "nothing was changed"},
+      {"undo of what .info records", here, true, false, 2000, 617, posix,
        stopped + "to finish: pairconv --undo --resume --count=2000; "
                  "to roll back: pairconv --resume --count=2000"},
-      {"undo of fewer pairs than .info records", here, true, false, 6000, posix,
+      {"undo of fewer pairs than .info records", here, true, false, 6000, 617, posix,
        stopped + "to finish: pairconv --undo --resume --count=2000; "
                  "to roll back: pairconv --resume --count=6000"},
-      {"undo of more pairs than .info records", here, true, false, 4, posix,
+      {"undo that moved pairs beyond what .info records", here, true, false, 4, 617, posix,
        stopped + "to finish: pairconv --undo --resume --count=2000; "
-                 "to roll back: pairconv --resume --count=2000 && pairconv --resume --count=4"},
-      {"undo without .info", here, true, false, no_manifest, posix,
+                 "to roll back: pairconv --resume --count=617 && pairconv --resume --count=4"},
+      // Pairs 1001 to 2000 were never converted: the roll-back must not convert them.
+      {"undo of more pairs than were converted", here, true, false, 1000, 617, posix,
        stopped + "to finish: pairconv --undo --resume --count=2000; "
-                 "to roll back: pairconv --resume --count=2000"},
-      {"Windows", "C:\\my tests\\", false, false, no_manifest, windows,
+                 "to roll back: pairconv --resume --count=1000"},
+      {"undo without .info", here, true, false, no_manifest, 617, posix,
+       stopped + "to finish: pairconv --undo --resume --count=2000; "
+                 "to roll back: pairconv --resume --count=617"},
+      {"undo without .info that moved nothing", here, true, false, no_manifest, 0, posix,
+       stopped + "to finish: pairconv --undo --resume --count=2000; nothing to roll back"},
+      {"Windows", "C:\\my tests\\", false, false, no_manifest, 617, windows,
        stopped + "to finish: pairconv -C \"C:\\my tests\\\\\" --resume --count=2000; "
                  "to roll back: pairconv -C \"C:\\my tests\\\\\" --undo --resume --count=2000"},
-      {"Windows, a name no quoting keeps", "%CD%", false, false, no_manifest, windows,
+      {"Windows, a name no quoting keeps", "%CD%", false, false, no_manifest, 617, windows,
        "interrupted after 1,234 of 4,000 renames; no quoting of \"%CD%\" is safe to paste into "
        "cmd or PowerShell, so run these in that directory; to finish: pairconv --resume "
        "--count=2000; to roll back: pairconv --undo --resume --count=2000"},
   };
   for (const auto& c : cases) {
-    const StoppedRun run{c.directory, c.undo, c.dry_run, 2000, c.recorded, 1234};
+    const StoppedRun run{c.directory, c.undo, c.dry_run, 2000, c.recorded, 1234, c.last_pair_moved};
     EXPECT_EQ(interruption_message(run, c.family), c.message) << c.name;
   }
 }

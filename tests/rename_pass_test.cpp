@@ -76,6 +76,7 @@ TEST(RenamePass, FailureIsReportedAndThePassGoesOn) {
   EXPECT_EQ(reports[3], "2.ans .2.out 0");
   EXPECT_EQ(summary.succeeded, 5);
   EXPECT_EQ(summary.failed, 1);
+  EXPECT_EQ(summary.last_pair_moved, 3);
 }
 
 TEST(RenamePass, EndsAfterTheLargestPairNumber) {

@@ -301,14 +301,19 @@ TEST(Interruption, BeforeTheFirstRenameNothingIsChanged) {
 
 // The roll-back of an undo stopped half-way gives back the tree it had,
 // .info byte for byte, whether the undo covered fewer pairs than .info
-// records or more.
+// records or more, and converts no pair that was not converted before.
 TEST(Interruption, RollingBackAPartialUndoGivesBackTheManifestItHad) {
   SKIP_ON_WINDOWS("sends POSIX signals");
   constexpr int kPairs = 1000;
-  for (const auto& [recorded, undone] : {std::pair{1000, 800}, std::pair{400, 1000}}) {
+  const struct {
+    int converted;  // pairs converted before the undo
+    int recorded;   // what .info records
+    int undone;     // the count of the undo
+  } cases[] = {{1000, 1000, 800}, {1000, 4, 1000}, {400, 400, 1000}};
+  for (const auto& [converted_pairs, recorded, undone] : cases) {
     TempDir dir;
     make_pairs(dir.path(), kPairs);
-    ASSERT_EQ(run_pairconv(dir.path(), {"-c", std::to_string(kPairs)}).status, 0);
+    ASSERT_EQ(run_pairconv(dir.path(), {"-c", std::to_string(converted_pairs)}).status, 0);
     write_file(dir / ".info", expected_manifest(recorded));
     const Tree converted = read_tree(dir.path());
     const RunningProgram program = start_pairconv(
@@ -316,8 +321,8 @@ TEST(Interruption, RollingBackAPartialUndoGivesBackTheManifestItHad) {
     ASSERT_FALSE(read_listing(program).empty());
     ::kill(program.pid, SIGINT);
     const RunResult result = wait_for(program);
-    const std::string at =
-        ".info " + std::to_string(recorded) + ", undo of " + std::to_string(undone);
+    const std::string at = std::to_string(converted_pairs) + " converted, .info " +
+                           std::to_string(recorded) + ", undo of " + std::to_string(undone);
     ASSERT_EQ(result.status, 128 + SIGINT) << at << ": " << result.err;
     const RunResult rolled_back =
         run_printed_command(dir.path(), named_command(result.err, "to roll back: "));
