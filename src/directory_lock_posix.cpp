@@ -60,20 +60,30 @@ DirectoryLock DirectoryLock::claim_current_directory() {
   if (fd < 0) {
     return {Outcome::kUnsupported, errno, 0, -1};
   }
-  int result = 0;
-  do {
-    result = ::flock(fd, LOCK_EX | LOCK_NB);
-  } while (result != 0 && errno == EINTR);
-  if (result == 0) {
-    return {Outcome::kLocked, 0, 0, fd};
+  // A holder that ends between the failed claim and the look at
+  // /proc/locks has let the directory go: claim it again then.
+  constexpr int kAttempts = 3;
+  for (int attempt = 1;; ++attempt) {
+    int result = 0;
+    do {
+      result = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    if (result == 0) {
+      return {Outcome::kLocked, 0, 0, fd};
+    }
+    const SysError lock_error = errno;
+    if (lock_error != EWOULDBLOCK) {
+      ::close(fd);
+      // NFS, for one, refuses an flock on a directory (EBADF).
+      return {Outcome::kUnsupported, lock_error, 0, -1};
+    }
+    const std::int64_t other_run = holder_of_lock_on_current_directory();
+    // cppcheck-suppress knownConditionTrueFalse ; the holder is known on Linux only
+    if (other_run != 0 || attempt == kAttempts) {
+      ::close(fd);
+      return {Outcome::kHeldElsewhere, 0, other_run, -1};
+    }
   }
-  const SysError lock_error = errno;
-  ::close(fd);
-  if (lock_error != EWOULDBLOCK) {
-    // NFS, for one, refuses an flock on a directory (EBADF).
-    return {Outcome::kUnsupported, lock_error, 0, -1};
-  }
-  return {Outcome::kHeldElsewhere, 0, holder_of_lock_on_current_directory(), -1};
 }
 
 DirectoryLock::~DirectoryLock() {

@@ -78,4 +78,7 @@ std::string describe_error(SysError error);
 // Whether `error` says that the file does not exist.
 bool is_not_found(SysError error);
 
+// Whether `error` says that the user may not do it.
+bool is_permission_denied(SysError error);
+
 }  // namespace pairconv

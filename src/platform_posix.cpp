@@ -198,6 +198,10 @@ std::string describe_error(SysError error) {
   return std::strerror(error);
 }
 
+bool is_permission_denied(SysError error) {
+  return error == EACCES || error == EPERM;
+}
+
 bool is_not_found(SysError error) {
   return error == ENOENT;
 }

@@ -172,6 +172,10 @@ std::string describe_error(SysError error) {
   return text.empty() ? "error " + std::to_string(error) : text;
 }
 
+bool is_permission_denied(SysError error) {
+  return error == ERROR_ACCESS_DENIED;
+}
+
 bool is_not_found(SysError error) {
   return error == ERROR_FILE_NOT_FOUND;
 }

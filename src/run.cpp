@@ -32,7 +32,9 @@ bool claim_directory(const Options& options, Disk& disk, Console& console) {
                     "; nothing was changed");
       return false;
     case DirectoryClaim::Outcome::kUnsupported:
-      if (options.verbose) {
+      // A filesystem that cannot lock is said under -v; a directory this
+      // user may not read (mode 0311) always, as the user can change it.
+      if (options.verbose || is_permission_denied(claim.error)) {
         console.error("cannot lock " + directory + " against other runs (" +
                       describe_error(claim.error) + "); going on without the lock");
       }

@@ -323,6 +323,16 @@ TEST(Run, ADirectoryHeldByAnotherRunIsLeftAlone) {
   FakeDisk quiet(pairs(1));
   quiet.claim = unlockable.claim;
   EXPECT_EQ(run_on(quiet, {"-c", "1"}).err, "") << "said under -v only";
+
+  // A directory this user may write but not read (mode 0311) cannot be
+  // claimed either; that is said always, as the user can change it.
+  FakeDisk unreadable(pairs(1));
+  unreadable.claim = {.outcome = DirectoryClaim::Outcome::kUnsupported, .error = EACCES};
+  const Outcome warned = run_on(unreadable, {"-c", "1"});
+  EXPECT_EQ(warned.status, 0);
+  EXPECT_EQ(warned.err,
+            "pairconv: cannot lock '.' against other runs (Permission denied); going on "
+            "without the lock\n");
 }
 
 }  // namespace
