@@ -22,7 +22,10 @@ namespace {
 // another run holds it.
 bool claim_directory(const Options& options, Disk& disk, Console& console) {
   const DirectoryClaim claim = disk.claim_directory();
-  const std::string directory = "'" + options.directory.value_or(".") + "'";
+  // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "'" + string.
+  std::string directory(1, '\'');
+  directory += options.directory.value_or(".");
+  directory += '\'';
   switch (claim.outcome) {
     case DirectoryClaim::Outcome::kHeld:
       return true;
