@@ -290,9 +290,15 @@ TEST(Interruption, BeforeTheFirstRenameNothingIsChanged) {
   TempDir dir;
   make_pairs(dir.path(), 3);
   const Tree original = read_tree(dir.path());
-  const RunningProgram program = start_pairconv(dir.path(), {}, {.keep_standard_input_open = true});
-  wait_until_reading_standard_input(program);
+  // Stopped (by the test shim) as it starts to read its count, on a pipe
+  // that stays open and empty: the signal comes while it waits for the count.
+  const RunningProgram program =
+      start_pairconv(dir.path(), {},
+                     {.environment = with_test_shim({"PAIRCONV_SHIM_STOP_AT=count"}),
+                      .keep_standard_input_open = true});
+  wait_until_stopped(program);
   ::kill(program.pid, SIGINT);
+  ::kill(program.pid, SIGCONT);
   const RunResult result = wait_for(program);
   EXPECT_EQ(result.status, 128 + SIGINT);
   EXPECT_EQ(result.err, "pairconv: interrupted before any rename; nothing was changed\n");

@@ -5,12 +5,14 @@
 //     refuse directory locks, so two runs can overlap;
 //   PAIRCONV_SHIM_STOP_AT=write|fsync|rename  stop the process (SIGSTOP) just
 //     before that step of writing the temporary manifest, so a test can kill
-//     it there knowing where it is.
+//     it there knowing where it is; =count  stop it as it starts to read the
+//     count from standard input.
 #include <dlfcn.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -91,4 +93,14 @@ extern "C" int rename(const char* old_path, const char* new_path) {
   }
   static const auto real = next<int (*)(const char*, const char*)>("rename");
   return real(old_path, new_path);
+}
+
+extern "C" int getc(FILE* stream) {
+  static bool stopped = false;
+  if (stream == stdin && !stopped && stops_at("count")) {
+    stopped = true;
+    ::raise(SIGSTOP);
+  }
+  static const auto real = next<int (*)(FILE*)>("getc");
+  return real(stream);
 }

@@ -4,9 +4,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <sched.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -324,21 +322,6 @@ std::string read_listing(const RunningProgram& program, std::size_t bytes) {
     listing.append(buffer, static_cast<std::size_t>(got));
   }
   return listing;
-}
-
-void wait_until_reading_standard_input(const RunningProgram& program) {
-  // /proc/PID/syscall starts with the number of the system call the process
-  // is blocked in and its first argument: read(0, ...).
-  const std::string reading = std::to_string(SYS_read) + " 0x0 ";
-  const fs::path syscall = "/proc/" + std::to_string(program.pid) + "/syscall";
-  while (!has_ended(program)) {
-    std::ifstream stream(syscall);
-    std::string line;
-    if (std::getline(stream, line) && line.starts_with(reading)) {
-      return;
-    }
-    ::sched_yield();
-  }
 }
 
 std::vector<std::string> with_test_shim(std::vector<std::string> settings) {

@@ -99,10 +99,6 @@ RunningProgram start_command(const std::filesystem::path& dir, std::vector<std::
 // directory, and held there until wait_for drains the rest.
 std::string read_listing(const RunningProgram& program, std::size_t bytes = 1);
 
-// Waits until a started native program blocks reading its standard input
-// (keep_standard_input_open), from what the system tells of the process.
-void wait_until_reading_standard_input(const RunningProgram& program);
-
 // The environment that loads the test shim (tests/test_shim.cpp) into the
 // native pairconv, with its settings ("PAIRCONV_SHIM_REFUSE=lock", ...).
 std::vector<std::string> with_test_shim(std::vector<std::string> settings);
