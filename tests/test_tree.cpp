@@ -339,13 +339,6 @@ void wait_until_stopped(const RunningProgram& program) {
   }
 }
 
-bool has_ended(const RunningProgram& program) {
-  siginfo_t info{};
-  // WNOWAIT leaves the ended child to be collected by wait_for.
-  return ::waitid(P_PID, static_cast<id_t>(program.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-         info.si_pid == program.pid;
-}
-
 RunResult wait_for(const RunningProgram& program) {
   if (program.in_pipe >= 0) {
     ::close(program.in_pipe);

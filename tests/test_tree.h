@@ -106,9 +106,6 @@ std::vector<std::string> with_test_shim(std::vector<std::string> settings);
 // Waits until a started program has stopped itself (the shim's SIGSTOP).
 void wait_until_stopped(const RunningProgram& program);
 
-// Whether a started pairconv has ended (it is not waited for yet).
-bool has_ended(const RunningProgram& program);
-
 // Waits for a started pairconv and collects what it wrote, with CR LF line
 // ends turned into LF. A listing pipe is drained first, which lets a held
 // program go on.
