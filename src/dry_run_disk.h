@@ -1,4 +1,4 @@
-// The dry run's disk: it reads as the real disk does, and changes nothing.
+// The dry run's disk: the real disk for reading, and nothing changes.
 // Each change only tells what the real call would fail with for reasons
 // visible now (zero when it would succeed), checking what the system checks
 // in the order it checks it, so that a dry run reports the very error the
@@ -7,23 +7,19 @@
 
 #include <memory>
 
-#include "disk.h"
+#include "real_disk.h"
 
 namespace pairconv {
 
-class DryRunDisk : public Disk {
+class DryRunDisk : public RealDisk {
  public:
   DryRunDisk();
   ~DryRunDisk() override;
   DryRunDisk(const DryRunDisk&) = delete;
   DryRunDisk& operator=(const DryRunDisk&) = delete;
 
-  SysError enter_directory(const std::string& dir) override;
   // A dry run changes nothing, so it needs no claim on the directory.
   DirectoryClaim claim_directory() override { return {}; }
-  SysError list_directory(const std::function<void(std::string_view name)>& visit) override;
-  SysError identify(const char* path, FileIdentity& identity) override;
-  SysError read_file_start(const char* path, std::size_t max_bytes, std::string& contents) override;
   // A read-only filesystem, a missing source, an existing target, no write
   // and search permission on the directory, or the sticky-bit rule.
   SysError rename_no_replace(const char* from, const char* to) override;

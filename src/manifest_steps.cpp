@@ -6,7 +6,7 @@ namespace pairconv {
 
 void Telling::tell(Console& console, std::string_view done, std::string_view foreseen,
                    const std::string& what) const {
-  if (dry_run || verbose) {
+  if (shown()) {
     console.line(std::string(dry_run ? foreseen : done) + " " + what);
   }
 }

@@ -15,6 +15,9 @@ struct Telling {
   bool dry_run = false;
   bool verbose = false;
 
+  // Whether what the run does is listed.
+  [[nodiscard]] bool shown() const { return dry_run || verbose; }
+
   // Says "`done` `what`" (or "`foreseen` `what`" in a dry run) when shown.
   void tell(Console& console, std::string_view done, std::string_view foreseen,
             const std::string& what) const;

@@ -112,7 +112,7 @@ int run(const Options& options, Disk& disk, std::FILE* in, std::FILE* out, std::
         if (result.error != 0) {
           console.error("cannot rename " + console.quoted(from) + " to " + console.quoted(to),
                         result.error);
-        } else if (telling.dry_run || telling.verbose) {
+        } else if (telling.shown()) {
           console.line(console.quoted(from) + " -> " + console.quoted(to) +
                        (result.already_in_place ? " (already in place)" : ""));
         }
