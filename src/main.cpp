@@ -1,19 +1,40 @@
-// pairconv: converts a numbered set of test data in place and writes its manifest.
+// pairconv: converts a numbered set of test data in place and writes its
+// manifest. This is where the program meets its system: the process is set
+// up, the disk chosen (the real one, or the dry run's, which changes
+// nothing), the requests to stop wired, and the run given all of it.
 #include <cstdio>
 
-#include "interruption.h"
+#include "console_output.h"
+#include "dry_run_disk.h"
 #include "process.h"
+#include "real_disk.h"
 #include "run.h"
+#include "system_stop_requests.h"
 
 int main(int argc, char** argv) {
-  pairconv::ensure_standard_streams_open();
-  pairconv::keep_running_when_output_closes();
-  const int status = pairconv::run_command_line(pairconv::command_line_arguments(argc, argv), stdin,
-                                                stdout, stderr);
+  using namespace pairconv;
+  ensure_standard_streams_open();
+  keep_running_when_output_closes();
+  const ParsedArguments parsed = parse_arguments(command_line_arguments(argc, argv));
+  if (!parsed.error.empty()) {
+    (void)write_text(stderr, usage_error_text(parsed));
+    return kExitUsage;
+  }
+  SystemStopRequests stop_requests;
+  RealDisk real_disk;
+  DryRunDisk dry_run_disk(real_disk);
+  Disk* const disk = parsed.options.dry_run ? static_cast<Disk*>(&dry_run_disk) : &real_disk;
+  const int status = run(parsed.options, {.disk = *disk,
+                                          .stop_requests = stop_requests,
+                                          .conventions = native_conventions(),
+                                          .in = stdin,
+                                          .out = stdout,
+                                          .err = stderr,
+                                          .write_text = write_text});
   // A run stopped by a request ends by it, so that the shell or make that
   // started pairconv stops as well instead of going on with its next command.
-  if (const int signal = pairconv::stop_request_signal(); signal != 0 && status == 128 + signal) {
-    pairconv::end_by_stop_request();
+  if (const int signal = stop_requests.requested_signal(); signal != 0 && status == 128 + signal) {
+    end_by_stop_request();
   }
   return status;
 }

@@ -1,0 +1,92 @@
+#include "console.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace pairconv {
+
+bool write_bytes(std::FILE* stream, std::string_view text) {
+  return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+}
+
+std::string quoted(std::string_view text) {
+  // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "'" + string.
+  std::string quoted_text(1, '\'');
+  quoted_text += text;
+  quoted_text += '\'';
+  return quoted_text;
+}
+
+void Console::set_directory(const std::string& directory, std::string_view separator) {
+  prefix_ = directory;
+  if (!prefix_.ends_with('/') && !prefix_.ends_with('\\')) {
+    prefix_ += separator;
+  }
+}
+
+std::string Console::quoted(std::string_view name) const {
+  return pairconv::quoted(prefix_ + std::string(name));
+}
+
+void Console::error(const std::string& message) {
+  if (output_errno_ == 0 && std::fflush(out_) != 0) {
+    note_output_failure(errno);
+  }
+  // Nothing can be done about a failing standard error.
+  (void)write_text_(err_, std::string(kProgram) + ": " + message + "\n");
+  (void)std::fflush(err_);
+}
+
+void Console::error(const std::string& message, std::string_view reason) {
+  error(message + ": " + std::string(reason));
+}
+
+void Console::stream_error(const std::string& message, int errno_value) {
+  error(message + ": " + std::strerror(errno_value));
+}
+
+void Console::line(const std::string& line_text) {
+  text(line_text + "\n");
+}
+
+void Console::text(std::string_view listing) {
+  if (output_errno_ != 0) {
+    return;
+  }
+  if (!write_text_(out_, listing) || std::ferror(out_) != 0) {
+    note_output_failure(errno);
+  }
+}
+
+bool Console::finish_output() {
+  if (output_errno_ == 0 && (std::fflush(out_) != 0 || std::ferror(out_) != 0)) {
+    note_output_failure(errno);
+  }
+  if (output_errno_ == 0) {
+    return true;
+  }
+  const int reason = output_errno_;
+  output_errno_ = 0;  // reported once, even if finish_output is called again
+  stream_error("write error", reason);
+  output_errno_ = reason;
+  return false;
+}
+
+void Console::note_output_failure(int errno_value) {
+  output_errno_ = errno_value != 0 ? errno_value : EIO;
+}
+
+std::string with_thousands(std::int64_t number) {
+  const std::string digits = std::to_string(number < 0 ? -number : number);
+  // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on insert.
+  std::string grouped = number < 0 ? "-" : "";
+  for (std::size_t index = 0; index < digits.size(); ++index) {
+    if (index > 0 && (digits.size() - index) % 3 == 0) {
+      grouped += ',';
+    }
+    grouped += digits[index];
+  }
+  return grouped;
+}
+
+}  // namespace pairconv

@@ -1,0 +1,64 @@
+#include "count_sources.h"
+
+#include <cerrno>
+
+#include "auto_count.h"
+#include "count.h"
+#include "manifest.h"
+
+namespace pairconv {
+
+std::optional<int> count_from_directory(Disk& disk, Direction direction, bool resume,
+                                        Console& console) {
+  PresentPairs present;
+  if (const SysError error = count_present_pairs(direction, resume, disk, present); error != 0) {
+    console.error("cannot read directory " + console.quoted("."), disk.describe_error(error));
+    return std::nullopt;
+  }
+  if (present.status == PresentPairs::Status::kOk) {
+    return present.count;
+  }
+  console.error(refusal_message(present, direction, resume,
+                                [&](std::string_view name) { return console.quoted(name); }));
+  return std::nullopt;
+}
+
+std::optional<int> count_from_standard_input(std::FILE* in, Console& console) {
+  errno = 0;
+  const ParsedCount parsed = read_count(in);
+  switch (parsed.status) {
+    case ParsedCount::Status::kOk:
+      return parsed.value;
+    case ParsedCount::Status::kOutOfRange:
+      console.error("the count on standard input is out of range (-2147483648 to 2147483647)");
+      return std::nullopt;
+    case ParsedCount::Status::kNoNumber:
+      break;
+  }
+  if (std::ferror(in) != 0 && errno != 0) {
+    console.stream_error("cannot read standard input", errno);
+  } else {
+    console.error("no count on standard input (expected a whole number)");
+  }
+  return std::nullopt;
+}
+
+std::optional<int> recorded_count(Disk& disk, const Console& console, std::string& problem) {
+  int count = 0;
+  bool malformed = false;
+  const SysError error = read_manifest(disk, count, malformed);
+  const std::string manifest = console.quoted(kManifestName);
+  if (error == kNotRegularFile) {
+    problem = manifest + " is not a regular file, so it cannot be a manifest";
+  } else if (error != 0) {
+    problem = "cannot read " + manifest + ": " + disk.describe_error(error) +
+              (disk.is_not_found(error) ? " (give the count with --count=N or --count=auto)" : "");
+  } else if (malformed) {
+    problem = manifest + " is not a manifest (expected the count and 1000 on two lines)";
+  } else {
+    return count;
+  }
+  return std::nullopt;
+}
+
+}  // namespace pairconv

@@ -1,0 +1,28 @@
+#include "directory_claim.h"
+
+#include "console.h"
+
+namespace pairconv {
+
+ClaimVerdict judge_claim(const DirectoryClaim& claim, std::string_view directory, bool verbose,
+                         const Disk& disk) {
+  switch (claim.outcome) {
+    case DirectoryClaim::Outcome::kHeld:
+      return {};
+    case DirectoryClaim::Outcome::kHeldElsewhere:
+      return {
+          .go_on = false,
+          .message = "another pairconv is working in " + quoted(directory) +
+                     (claim.holder != 0 ? " (process " + std::to_string(claim.holder) + ")" : "") +
+                     "; nothing was changed"};
+    case DirectoryClaim::Outcome::kUnsupported:
+      break;
+  }
+  if (!verbose && !disk.is_permission_denied(claim.error)) {
+    return {};
+  }
+  return {.message = "cannot lock " + quoted(directory) + " against other runs (" +
+                     disk.describe_error(claim.error) + "); going on without the lock"};
+}
+
+}  // namespace pairconv

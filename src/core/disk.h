@@ -1,0 +1,99 @@
+// Everything a run asks of the filesystem goes through this one interface,
+// abstract so it can be swapped: the real disk, the dry run's (which changes
+// nothing and tells what each change would meet), and a fake in the tests,
+// which can then run a whole run in-process and watch every call. The
+// errors it returns are the system's own numbers, and it says what they mean.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace pairconv {
+
+// An operating-system error number: errno on POSIX, GetLastError() on Windows.
+// Zero means success.
+using SysError = int;
+
+// The error of a call that needs a regular file and met something else (a
+// directory, a FIFO, a device); no system error number says just that.
+inline constexpr SysError kNotRegularFile = -1;
+
+// What tells one file from another: two names with the same identity are
+// two links to one file.
+struct FileIdentity {
+  std::uint64_t device = 0;  // the device, or the volume's serial number on Windows
+  std::uint64_t file = 0;    // the inode, or the file ID on Windows
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// What came of replacing a file. `temporary_file` tells that the error came
+// from making the temporary file the replacement goes through (every name it
+// may take, PATH.tmp.PID.0 to .100, can be taken by others in a shared
+// directory).
+struct ReplaceResult {
+  SysError error = 0;
+  bool temporary_file = false;
+};
+
+// What came of claiming the working directory against other runs.
+struct DirectoryClaim {
+  enum class Outcome {
+    kHeld,           // this run holds the directory (or, for a dry run, needs not)
+    kHeldElsewhere,  // another run holds it
+    kUnsupported,    // the filesystem or the directory cannot be locked
+  };
+  Outcome outcome = Outcome::kHeld;
+  SysError error = 0;       // why, with kUnsupported
+  std::int64_t holder = 0;  // the other run's process, with kHeldElsewhere; 0 if unknown
+};
+
+class Disk {
+ public:
+  Disk() = default;
+  Disk(const Disk&) = delete;
+  Disk& operator=(const Disk&) = delete;
+  virtual ~Disk() = default;
+
+  // Makes `dir` (UTF-8) the directory the other calls work in.
+  virtual SysError enter_directory(const std::string& dir) = 0;
+
+  // Claims the working directory against other runs of pairconv, without
+  // waiting, until the disk is destroyed or the process ends.
+  virtual DirectoryClaim claim_directory() = 0;
+
+  // Calls `visit` with the name of every entry of the working directory.
+  virtual SysError list_directory(const std::function<void(std::string_view name)>& visit) = 0;
+
+  // The identity of the file `path` names, without following a symbolic link.
+  virtual SysError identify(const char* path, FileIdentity& identity) = 0;
+
+  // The first `max_bytes` bytes of a regular file (all of a shorter one);
+  // anything else fails with kNotRegularFile, and never blocks (a FIFO).
+  virtual SysError read_file_start(const char* path, std::size_t max_bytes,
+                                   std::string& contents) = 0;
+
+  // Renames `from` to `to`, failing rather than replacing an existing `to`.
+  // On failure both files are left as they were.
+  virtual SysError rename_no_replace(const char* from, const char* to) = 0;
+
+  // Removes the file `path`.
+  virtual SysError remove_file(const char* path) = 0;
+
+  // Replaces the file `path` with `contents` so that a reader, or a crash at
+  // any moment, sees either the old file or the whole new one. An existing
+  // regular file the user may not write is refused, as opening it for
+  // writing would be; a symbolic link is replaced itself, never followed.
+  virtual ReplaceResult replace_file(const char* path, std::string_view contents) = 0;
+
+  // The system's description of an error, as one line without a final period.
+  [[nodiscard]] virtual std::string describe_error(SysError error) const = 0;
+  // Whether `error` says that the file does not exist.
+  [[nodiscard]] virtual bool is_not_found(SysError error) const = 0;
+  // Whether `error` says that the user may not do it.
+  [[nodiscard]] virtual bool is_permission_denied(SysError error) const = 0;
+};
+
+}  // namespace pairconv

@@ -1,0 +1,56 @@
+#include "manifest.h"
+
+#include <charconv>
+
+namespace pairconv {
+
+std::string format_manifest(int count, std::string_view line_end) {
+  std::string contents = std::to_string(count);
+  contents += line_end;
+  contents += std::to_string(kManifestSecondValue);
+  contents += line_end;
+  return contents;
+}
+
+std::optional<int> parse_manifest(std::string_view contents) {
+  int count = 0;
+  if (std::from_chars(contents.data(), contents.data() + contents.size(), count).ec !=
+      std::errc{}) {
+    return std::nullopt;
+  }
+  // Comparing with what would be written accepts only the canonical form:
+  // no plus sign, no leading zeros, nothing before or after.
+  const bool canonical =
+      contents == format_manifest(count, "\n") || contents == format_manifest(count, "\r\n");
+  return canonical ? std::optional<int>(count) : std::nullopt;
+}
+
+ReplaceResult write_manifest(Disk& disk, int count, std::string_view line_end) {
+  return disk.replace_file(kManifestName, format_manifest(count, line_end));
+}
+
+SysError read_manifest(Disk& disk, int& count, bool& malformed) {
+  // The longest manifest, "-2147483648\r\n1000\r\n", is 19 bytes: the start
+  // of any larger file is more than that and so fails to parse below.
+  constexpr std::size_t kMoreThanAnyManifest = 64;
+  std::string contents;
+  malformed = false;
+  if (const SysError error = disk.read_file_start(kManifestName, kMoreThanAnyManifest, contents);
+      error != 0) {
+    return error;
+  }
+  const std::optional<int> recorded = parse_manifest(contents);
+  malformed = !recorded.has_value();
+  count = recorded.value_or(0);
+  return 0;
+}
+
+ManifestAfterUndo manifest_after_undo(bool every_rename_succeeded, std::optional<int> recorded,
+                                      int count) {
+  if (!every_rename_succeeded || !recorded) {
+    return ManifestAfterUndo::kUntouched;
+  }
+  return count < *recorded ? ManifestAfterUndo::kKeptForLaterPairs : ManifestAfterUndo::kRemoved;
+}
+
+}  // namespace pairconv

@@ -1,0 +1,251 @@
+#include "options.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "console.h"
+#include "count.h"
+
+#ifndef PAIRCONV_VERSION
+#define PAIRCONV_VERSION "unknown"
+#endif
+
+namespace pairconv {
+
+namespace {
+
+enum class OptionId { kHelp, kVersion, kDryRun, kVerbose, kUndo, kResume, kDirectory, kCount };
+
+struct OptionDefinition {
+  OptionId id;
+  char short_name;
+  std::string_view long_name;
+  bool takes_argument;
+};
+
+constexpr std::array<OptionDefinition, 8> kOptions = {{
+    {OptionId::kCount, 'c', "count", true},
+    {OptionId::kDirectory, 'C', "directory", true},
+    {OptionId::kDryRun, 'n', "dry-run", false},
+    {OptionId::kUndo, 'u', "undo", false},
+    {OptionId::kResume, '\0', "resume", false},
+    {OptionId::kVerbose, 'v', "verbose", false},
+    {OptionId::kHelp, 'h', "help", false},
+    {OptionId::kVersion, 'V', "version", false},
+}};
+
+// Whether `text` is an optional sign and decimal digits, and nothing else.
+bool is_whole_number(std::string_view text) {
+  if (text.starts_with('+') || text.starts_with('-')) {
+    text.remove_prefix(1);
+  }
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Applies one option; returns an error message, or "" when it is fine.
+std::string apply(const OptionDefinition& option, const std::string& argument, Options& options) {
+  switch (option.id) {
+    case OptionId::kHelp:
+      options.show_help = true;
+      break;
+    case OptionId::kVersion:
+      options.show_version = true;
+      break;
+    case OptionId::kDryRun:
+      options.dry_run = true;
+      break;
+    case OptionId::kVerbose:
+      options.verbose = true;
+      break;
+    case OptionId::kUndo:
+      options.undo = true;
+      break;
+    case OptionId::kResume:
+      options.resume = true;
+      break;
+    case OptionId::kDirectory:
+      if (argument.empty()) {
+        return "invalid directory ''";
+      }
+      options.directory = argument;
+      break;
+    case OptionId::kCount: {
+      if (argument == "auto") {
+        options.count_source = CountSource::kAuto;
+        break;
+      }
+      // Typed by hand, so anything but a sign and digits is a typo ("1O"),
+      // unlike standard input, which is read as it always was.
+      const ParsedCount parsed = parse_count(argument);
+      if (parsed.status == ParsedCount::Status::kNoNumber || !is_whole_number(argument)) {
+        return "invalid count " + quoted(argument);
+      }
+      if (parsed.status == ParsedCount::Status::kOutOfRange) {
+        return "count " + quoted(argument) + " is out of range (-2147483648 to 2147483647)";
+      }
+      options.count_source = CountSource::kArgument;
+      options.count = parsed.value;
+      break;
+    }
+  }
+  return "";
+}
+
+// Finds a long option by its full name or an unambiguous prefix of it.
+const OptionDefinition* find_long(std::string_view name, std::string& error) {
+  const OptionDefinition* found = nullptr;
+  std::string candidates;
+  int matches = 0;
+  for (const OptionDefinition& option : kOptions) {
+    if (option.long_name == name) {
+      return &option;
+    }
+    if (option.long_name.starts_with(name)) {
+      found = &option;
+      ++matches;
+      candidates += " '--" + std::string(option.long_name) + "'";
+    }
+  }
+  if (matches == 1) {
+    return found;
+  }
+  error = matches == 0
+              ? "unrecognized option '--" + std::string(name) + "'"
+              : "option '--" + std::string(name) + "' is ambiguous; possibilities:" + candidates;
+  return nullptr;
+}
+
+const OptionDefinition* find_short(char name) {
+  const auto* found =
+      std::find_if(kOptions.begin(), kOptions.end(), [name](const OptionDefinition& option) {
+        return option.short_name != '\0' && option.short_name == name;
+      });
+  return found == kOptions.end() ? nullptr : found;
+}
+
+}  // namespace
+
+ParsedArguments parse_arguments(const std::vector<std::string>& arguments) {
+  ParsedArguments parsed;
+  const auto usage_error = [&](std::string message) {
+    parsed.error = std::move(message);
+    parsed.suggest_help = true;
+    return parsed;
+  };
+  bool options_ended = false;
+  for (std::size_t index = 0; index < arguments.size(); ++index) {
+    const std::string& argument = arguments[index];
+    if (options_ended || argument.size() < 2 || argument[0] != '-') {
+      return usage_error("extra operand " + quoted(argument));
+    }
+    if (argument == "--") {
+      options_ended = true;
+      continue;
+    }
+    if (argument.starts_with("--")) {
+      const std::string_view body = std::string_view(argument).substr(2);
+      const std::size_t equals = body.find('=');
+      std::string error;
+      const OptionDefinition* option = find_long(body.substr(0, equals), error);
+      if (option == nullptr) {
+        return usage_error(error);
+      }
+      const std::string long_name = "'--" + std::string(option->long_name) + "'";
+      std::string value;
+      if (equals != std::string_view::npos) {
+        if (!option->takes_argument) {
+          return usage_error("option " + long_name + " doesn't allow an argument");
+        }
+        value = body.substr(equals + 1);
+      } else if (option->takes_argument) {
+        if (index + 1 == arguments.size()) {
+          return usage_error("option " + long_name + " requires an argument");
+        }
+        value = arguments[++index];
+      }
+      if (std::string error_text = apply(*option, value, parsed.options); !error_text.empty()) {
+        return usage_error(std::move(error_text));
+      }
+      continue;
+    }
+    // A bundle of short options: -nv, -c12, -C dir.
+    for (std::size_t position = 1; position < argument.size(); ++position) {
+      const OptionDefinition* option = find_short(argument[position]);
+      if (option == nullptr) {
+        return usage_error("invalid option -- '" + argument.substr(position, 1) + "'");
+      }
+      std::string value;
+      if (option->takes_argument) {
+        if (position + 1 < argument.size()) {
+          value = argument.substr(position + 1);
+        } else if (index + 1 < arguments.size()) {
+          value = arguments[++index];
+        } else {
+          return usage_error("option requires an argument -- '" + argument.substr(position, 1) +
+                             "'");
+        }
+        position = argument.size();
+      }
+      if (std::string error_text = apply(*option, value, parsed.options); !error_text.empty()) {
+        return usage_error(std::move(error_text));
+      }
+    }
+  }
+  return parsed;
+}
+
+std::string usage_text() {
+  return R"(Usage: pairconv [OPTION]...
+Convert a numbered set of test data in place: rename N.in to .N.in and N.ans
+to .N.out for N = 1 up to the count, then write the manifest .info holding the
+count and 1000. The count is read from standard input unless --count is given.
+No rename ever replaces an existing file; a rename that fails is reported and
+the others go on.
+
+  -c, --count=N        take the count from N instead of standard input;
+                         --count=auto counts the complete pairs present
+  -C, --directory=DIR  work in DIR instead of the current directory
+  -n, --dry-run        change nothing: list the renames that would be done and
+                         report the ones that would fail
+  -u, --undo           turn a converted set back (.N.in to N.in, .N.out to
+                         N.ans) for N up to the count in .info, then remove
+                         .info once every pair it records is back
+      --resume         go on from an interrupted run, either way: a file
+                         already under its new name counts as done, and
+                         --count=auto counts a half-converted set
+  -v, --verbose        print each rename as it is done, and the manifest
+  -h, --help           display this help and exit
+  -V, --version        output version information and exit
+
+Exit status:
+  0      every rename succeeded and the manifest was written
+  1      a rename failed, the manifest could not be written, or output was lost
+  2      bad usage, no valid count, or another pairconv working in the
+           directory; nothing was changed
+  128+N  stopped by signal N (130 for Ctrl-C); the message says how to go on
+
+Example: echo 12 | pairconv
+  renames 1.in ... 12.in and 1.ans ... 12.ans, and writes .info
+)";
+}
+
+std::string usage_error_text(const ParsedArguments& parsed) {
+  std::string message = std::string(kProgram) + ": " + parsed.error + "\n";
+  if (parsed.suggest_help) {
+    message += "Try '" + std::string(kProgram) + " --help' for more information.\n";
+  }
+  return message;
+}
+
+std::string version_text() {
+  return "pairconv " PAIRCONV_VERSION R"(
+Copyright (c) 2026 The pairconv developers.
+License: MIT <https://opensource.org/licenses/MIT>.
+This is free software: you are free to change and redistribute it.
+There is NO WARRANTY, to the extent permitted by law.
+)";
+}
+
+}  // namespace pairconv

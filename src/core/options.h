@@ -1,0 +1,50 @@
+// The command line: what the user asked for, read the way getopt_long reads
+// it (short options may be bundled, long ones abbreviated to any unambiguous
+// prefix, "--" ends the options).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pairconv {
+
+enum class CountSource {
+  kDefault,   // standard input; for an undo, the manifest
+  kArgument,  // --count=N
+  kAuto,      // --count=auto
+};
+
+struct Options {
+  bool show_help = false;
+  bool show_version = false;
+  bool dry_run = false;
+  bool verbose = false;
+  bool undo = false;
+  bool resume = false;  // handle each file by where it stands on disk now
+  std::optional<std::string> directory;
+  CountSource count_source = CountSource::kDefault;
+  int count = 0;  // with CountSource::kArgument
+};
+
+struct ParsedArguments {
+  Options options;
+  std::string error;          // empty when the arguments are valid
+  bool suggest_help = false;  // whether the error is about usage itself
+};
+
+// Reads the arguments that follow the program name.
+ParsedArguments parse_arguments(const std::vector<std::string>& arguments);
+
+// What standard error gets for arguments that are not valid: the error,
+// and for an error of usage a pointer to --help.
+std::string usage_error_text(const ParsedArguments& parsed);
+
+// The text of --help.
+std::string usage_text();
+
+// The text of --version: name and version, copyright and license, in the
+// form GNU tools print (and help2man reads).
+std::string version_text();
+
+}  // namespace pairconv

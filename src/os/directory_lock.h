@@ -1,0 +1,41 @@
+// One run per directory: a run that changes a directory first claims it, so
+// that a second pairconv started there meanwhile stops before it touches
+// anything, instead of renaming the same files from the other end. Defined
+// once for POSIX and once for Windows.
+#pragma once
+
+#include <cstdint>
+
+#include "disk.h"
+
+namespace pairconv {
+
+class DirectoryLock {
+ public:
+  // Claims the current directory without waiting. The claim lasts until the
+  // lock is destroyed or the process ends, however it ends (even killed):
+  // on POSIX an flock on the directory itself, on Windows a named mutex for
+  // the directory's volume and file ID, so no lock file is ever left among
+  // the data and two spellings of one directory meet.
+  static DirectoryLock claim_current_directory();
+
+  DirectoryLock(DirectoryLock&& other) noexcept : claim_(other.claim_), handle_(other.handle_) {
+    other.handle_ = -1;
+  }
+  DirectoryLock& operator=(DirectoryLock&&) = delete;
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+  ~DirectoryLock();
+
+  // What came of the claim; the holder is 0 where the system cannot tell.
+  [[nodiscard]] const DirectoryClaim& claim() const { return claim_; }
+
+ private:
+  DirectoryLock(const DirectoryClaim& claim, std::intptr_t handle)
+      : claim_(claim), handle_(handle) {}
+
+  DirectoryClaim claim_;
+  std::intptr_t handle_;  // the directory's descriptor, or the mutex; -1 for none
+};
+
+}  // namespace pairconv

@@ -1,0 +1,95 @@
+// The directory lock on POSIX systems: flock on a descriptor of the
+// directory itself, which the kernel drops when the process ends.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#if defined(__linux__)
+#include <sys/sysmacros.h>
+#endif
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "directory_lock.h"
+
+namespace pairconv {
+
+namespace {
+
+// The process other than this one holding an flock on the current
+// directory, from /proc/locks; 0 when it cannot be told.
+std::int64_t holder_of_lock_on_current_directory() {
+#if defined(__linux__)
+  struct stat status {};
+  if (::stat(".", &status) != 0) {
+    return 0;
+  }
+  std::ifstream locks("/proc/locks");
+  // "1: FLOCK  ADVISORY  WRITE 4242 08:01:1234567 0 EOF"
+  char wanted[64];
+  (void)std::snprintf(wanted, sizeof wanted, "%02x:%02x:%llu", ::major(status.st_dev),
+                      ::minor(status.st_dev), static_cast<unsigned long long>(status.st_ino));
+  for (std::string line; std::getline(locks, line);) {
+    std::istringstream fields(line);
+    std::string number;
+    std::string kind;
+    std::string mode;
+    std::string access;
+    std::int64_t pid = 0;
+    std::string file;
+    if (fields >> number >> kind >> mode >> access >> pid >> file && kind == "FLOCK" &&
+        file == wanted && pid != ::getpid()) {
+      return pid;
+    }
+  }
+  return 0;
+#else
+  return 0;
+#endif
+}
+
+}  // namespace
+
+DirectoryLock DirectoryLock::claim_current_directory() {
+  const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    return {{.outcome = DirectoryClaim::Outcome::kUnsupported, .error = errno}, -1};
+  }
+  // A holder that ends between the failed claim and the look at
+  // /proc/locks has let the directory go: claim it again then.
+  constexpr int kAttempts = 3;
+  for (int attempt = 1;; ++attempt) {
+    int result = 0;
+    do {
+      result = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    if (result == 0) {
+      return {{}, fd};
+    }
+    const SysError lock_error = errno;
+    if (lock_error != EWOULDBLOCK) {
+      ::close(fd);
+      // NFS, for one, refuses an flock on a directory (EBADF).
+      return {{.outcome = DirectoryClaim::Outcome::kUnsupported, .error = lock_error}, -1};
+    }
+    const std::int64_t other_run = holder_of_lock_on_current_directory();
+    // cppcheck-suppress knownConditionTrueFalse ; the holder is known on Linux only
+    if (other_run != 0 || attempt == kAttempts) {
+      ::close(fd);
+      return {{.outcome = DirectoryClaim::Outcome::kHeldElsewhere, .holder = other_run}, -1};
+    }
+  }
+}
+
+DirectoryLock::~DirectoryLock() {
+  if (handle_ >= 0) {
+    ::close(static_cast<int>(handle_));
+  }
+}
+
+}  // namespace pairconv

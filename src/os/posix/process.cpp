@@ -1,0 +1,33 @@
+// Process set-up on POSIX systems.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+#include "process.h"
+
+namespace pairconv {
+
+std::vector<std::string> command_line_arguments(int argc, char** argv) {
+  return {argv + (argc > 0 ? 1 : 0), argv + argc};
+}
+
+void ensure_standard_streams_open() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      // The lowest free descriptor is `fd` itself, since the ones below are open.
+      ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    }
+  }
+}
+
+void keep_running_when_output_closes() {
+  (void)std::signal(SIGPIPE, SIG_IGN);
+}
+
+const Conventions& native_conventions() {
+  return kPosixConventions;
+}
+
+}  // namespace pairconv

@@ -1,0 +1,215 @@
+// The real disk on Linux and other POSIX systems.
+#include "real_disk.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "file_contents.h"
+#include "link_rename.h"
+#include "permission_checks.h"
+
+namespace pairconv {
+
+namespace {
+
+// Retries a system call that a signal interrupted.
+template <typename Call>
+auto retry_on_eintr(Call call) {
+  decltype(call()) result;
+  do {
+    result = call();
+  } while (result == -1 && errno == EINTR);
+  return result;
+}
+
+SysError write_all(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t written = retry_on_eintr([&] { return ::write(fd, data.data(), data.size()); });
+    if (written < 0) {
+      return errno;
+    }
+    data.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
+
+// Where the kernel and filesystem offer it, the no-replace check and the
+// rename are one atomic step.
+SysError atomic_rename_no_replace(const char* from, const char* to) {
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) {
+    return 0;
+  }
+  return errno;
+#else
+  (void)from;
+  (void)to;
+  return ENOSYS;
+#endif
+}
+
+SysError unlink_file(const char* path) {
+  return ::unlink(path) == 0 ? 0 : errno;
+}
+
+SysError identify_file(const char* path, FileIdentity& identity) {
+  struct stat file_status {};
+  if (::lstat(path, &file_status) != 0) {
+    return errno;
+  }
+  identity = {static_cast<std::uint64_t>(file_status.st_dev),
+              static_cast<std::uint64_t>(file_status.st_ino)};
+  return 0;
+}
+
+}  // namespace
+
+SysError RealDisk::enter_directory(const std::string& dir) {
+  return ::chdir(dir.c_str()) == 0 ? 0 : errno;
+}
+
+DirectoryClaim RealDisk::claim_directory() {
+  lock_.emplace(DirectoryLock::claim_current_directory());
+  return lock_->claim();
+}
+
+SysError RealDisk::rename_no_replace(const char* from, const char* to) {
+  const SysError error = atomic_rename_no_replace(from, to);
+  if (error != EINVAL && error != ENOSYS) {
+    return error;
+  }
+  const SysError link_error = rename_by_link(
+      from, to,
+      {.link = [](const char* existing,
+                  const char* new_name) { return ::link(existing, new_name) == 0 ? 0 : errno; },
+       .unlink = unlink_file,
+       .identify = identify_file});
+  if (link_error != EPERM && link_error != ENOTSUP && link_error != EOPNOTSUPP) {
+    return link_error;
+  }
+  // A filesystem with neither (FAT, some network mounts): check, then
+  // rename. Only a file created between the two steps could be replaced.
+  struct stat target_status {};
+  if (::lstat(to, &target_status) == 0) {
+    return EEXIST;
+  }
+  return ::rename(from, to) == 0 ? 0 : errno;
+}
+
+ReplaceResult RealDisk::replace_file(const char* path, std::string_view contents) {
+  std::optional<mode_t> kept_mode;
+  if (const SysError error = check_replace(path, kept_mode); error != 0) {
+    return {.error = error};
+  }
+  std::string temporary;
+  int fd = -1;
+  // 0666 lets the umask decide the mode, as for any new file.
+  if (const SysError error = create_temporary_beside(
+          path, static_cast<unsigned long>(::getpid()),
+          [&](const std::string& name) {
+            fd = retry_on_eintr([&] {
+              return ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            });
+            return fd < 0 ? errno : 0;
+          },
+          [](SysError error) { return error == EEXIST; }, temporary);
+      error != 0) {
+    return {.error = error, .temporary_file = true};
+  }
+  // A replaced file keeps its permissions, as one opened for writing would.
+  SysError error = kept_mode && ::fchmod(fd, *kept_mode) != 0 ? errno : 0;
+  if (error == 0) {
+    error = write_all(fd, contents);
+  }
+  if (error == 0 && ::fsync(fd) != 0) {
+    error = errno;
+  }
+  if (::close(fd) != 0 && error == 0) {
+    error = errno;
+  }
+  if (error == 0 && ::rename(temporary.c_str(), path) != 0) {
+    error = errno;
+  }
+  if (error != 0) {
+    ::unlink(temporary.c_str());
+    return {.error = error};
+  }
+  // Make the rename itself durable; a failure here loses nothing already done.
+  const int directory = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory >= 0) {
+    ::fsync(directory);
+    ::close(directory);
+  }
+  return {};
+}
+
+SysError RealDisk::read_file_start(const char* path, std::size_t max_bytes, std::string& contents) {
+  const int fd = retry_on_eintr([&] { return ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
+  if (fd < 0) {
+    return errno;
+  }
+  struct stat file_status {};
+  const SysError type_error = ::fstat(fd, &file_status) != 0 ? errno
+                              : S_ISREG(file_status.st_mode) ? 0
+                                                             : kNotRegularFile;
+  if (type_error != 0) {
+    ::close(fd);
+    return type_error;
+  }
+  const SysError error =
+      read_up_to(max_bytes, contents, [&](char* buffer, std::size_t size, std::size_t& got) {
+        const ssize_t count = retry_on_eintr([&] { return ::read(fd, buffer, size); });
+        got = count > 0 ? static_cast<std::size_t>(count) : 0;
+        return count < 0 ? errno : 0;
+      });
+  ::close(fd);
+  return error;
+}
+
+SysError RealDisk::identify(const char* path, FileIdentity& identity) {
+  return identify_file(path, identity);
+}
+
+SysError RealDisk::remove_file(const char* path) {
+  return unlink_file(path);
+}
+
+SysError RealDisk::list_directory(const std::function<void(std::string_view name)>& visit) {
+  DIR* directory = ::opendir(".");
+  if (directory == nullptr) {
+    return errno;
+  }
+  errno = 0;
+  while (const dirent* entry = ::readdir(directory)) {
+    visit(entry->d_name);
+    errno = 0;
+  }
+  const SysError error = errno;
+  ::closedir(directory);
+  return error;
+}
+
+std::string RealDisk::describe_error(SysError error) const {
+  if (error == kNotRegularFile) {
+    return "Not a regular file";
+  }
+  return std::strerror(error);
+}
+
+bool RealDisk::is_permission_denied(SysError error) const {
+  return error == EACCES || error == EPERM;
+}
+
+bool RealDisk::is_not_found(SysError error) const {
+  return error == ENOENT;
+}
+
+}  // namespace pairconv

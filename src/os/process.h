@@ -1,0 +1,28 @@
+// Setting up the process before a run: its arguments, its standard streams,
+// what a closed output does to it, and the conventions of its system.
+// Defined once for POSIX and once for Windows.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "conventions.h"
+
+namespace pairconv {
+
+// The program's arguments (without the program name) as UTF-8.
+std::vector<std::string> command_line_arguments(int argc, char** argv);
+
+// Opens the null device on any of the standard descriptors that the caller
+// left closed, so that no file this process opens lands on one of them and
+// receives what was meant for the terminal.
+void ensure_standard_streams_open();
+
+// Makes a write to a pipe whose reader has gone fail with an error instead
+// of ending the process, so the work goes on without its listing.
+void keep_running_when_output_closes();
+
+// The line end, path separator and shells of the system pairconv was built for.
+const Conventions& native_conventions();
+
+}  // namespace pairconv

@@ -1,0 +1,34 @@
+// Process set-up on Windows.
+#include <windows.h>
+// shellapi.h needs windows.h first.
+#include <shellapi.h>
+
+#include "process.h"
+#include "utf16.h"
+
+namespace pairconv {
+
+std::vector<std::string> command_line_arguments(int, char**) {
+  // The narrow argv is in the ANSI code page and may have lost characters;
+  // the wide command line has them all.
+  int count = 0;
+  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  std::vector<std::string> arguments;
+  for (int index = 1; index < count; ++index) {
+    arguments.push_back(narrow(wide[index]));
+  }
+  ::LocalFree(wide);
+  return arguments;
+}
+
+void ensure_standard_streams_open() {}
+
+void keep_running_when_output_closes() {
+  // A closed pipe makes a write fail on Windows; no signal is involved.
+}
+
+const Conventions& native_conventions() {
+  return kWindowsConventions;
+}
+
+}  // namespace pairconv

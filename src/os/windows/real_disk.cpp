@@ -1,0 +1,181 @@
+// The real disk on Windows, through the wide-character Win32 calls so that
+// any directory name works.
+#include "real_disk.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "file_contents.h"
+#include "permission_checks.h"
+#include "utf16.h"
+
+namespace pairconv {
+
+namespace {
+
+SysError last_error() {
+  return static_cast<SysError>(::GetLastError());
+}
+
+bool exists(const std::wstring& path) {
+  return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace
+
+SysError RealDisk::enter_directory(const std::string& dir) {
+  return ::SetCurrentDirectoryW(widen(dir).c_str()) ? 0 : last_error();
+}
+
+DirectoryClaim RealDisk::claim_directory() {
+  lock_.emplace(DirectoryLock::claim_current_directory());
+  return lock_->claim();
+}
+
+SysError RealDisk::rename_no_replace(const char* from, const char* to) {
+  // Without MOVEFILE_REPLACE_EXISTING the move fails when `to` exists, in
+  // the same step as the rename.
+  const std::wstring source = widen(from);
+  if (!::MoveFileExW(source.c_str(), widen(to).c_str(), 0)) {
+    return last_error();
+  }
+  // Wine reports a move onto another link of the same file as done and
+  // leaves both names, as POSIX rename does; the name is still there then.
+  if (exists(source)) {
+    return ERROR_ALREADY_EXISTS;
+  }
+  return 0;
+}
+
+ReplaceResult RealDisk::replace_file(const char* path, std::string_view contents) {
+  const std::wstring target = widen(path);
+  if (const SysError error = check_replace(target); error != 0) {
+    return {.error = error};
+  }
+  std::string temporary_name;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  if (const SysError error = create_temporary_beside(
+          path, ::GetCurrentProcessId(),
+          [&](const std::string& name) {
+            file = ::CreateFileW(widen(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+            return file == INVALID_HANDLE_VALUE ? last_error() : 0;
+          },
+          [](SysError error) { return error == ERROR_FILE_EXISTS; }, temporary_name);
+      error != 0) {
+    return {.error = error, .temporary_file = true};
+  }
+  const std::wstring temporary = widen(temporary_name);
+  SysError error = 0;
+  while (error == 0 && !contents.empty()) {
+    DWORD written = 0;
+    if (!::WriteFile(file, contents.data(), static_cast<DWORD>(contents.size()), &written,
+                     nullptr)) {
+      error = last_error();
+    }
+    contents.remove_prefix(written);
+  }
+  if (error == 0 && !::FlushFileBuffers(file)) {
+    error = last_error();
+  }
+  if (!::CloseHandle(file) && error == 0) {
+    error = last_error();
+  }
+  if (error == 0 && !::MoveFileExW(temporary.c_str(), target.c_str(),
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    error = last_error();
+  }
+  if (error != 0) {
+    ::DeleteFileW(temporary.c_str());
+  }
+  return {.error = error};
+}
+
+SysError RealDisk::read_file_start(const char* path, std::size_t max_bytes, std::string& contents) {
+  const HANDLE file = ::CreateFileW(widen(path).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return last_error();
+  }
+  if (::GetFileType(file) != FILE_TYPE_DISK) {
+    ::CloseHandle(file);
+    return kNotRegularFile;
+  }
+  const SysError error =
+      read_up_to(max_bytes, contents, [&](char* buffer, std::size_t size, std::size_t& got) {
+        DWORD count = 0;
+        const bool read = ::ReadFile(file, buffer, static_cast<DWORD>(size), &count, nullptr);
+        got = count;
+        return read ? 0 : last_error();
+      });
+  ::CloseHandle(file);
+  return error;
+}
+
+SysError RealDisk::identify(const char* path, FileIdentity& identity) {
+  // No access is asked for, so a file that is open elsewhere, or read-only,
+  // can still be identified; a link is identified itself, not its target.
+  const HANDLE file = ::CreateFileW(
+      widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return last_error();
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  const bool known = ::GetFileInformationByHandle(file, &information) != 0;
+  const SysError error = known ? 0 : last_error();
+  ::CloseHandle(file);
+  if (known) {
+    identity = {information.dwVolumeSerialNumber,
+                (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+  }
+  return error;
+}
+
+SysError RealDisk::remove_file(const char* path) {
+  return ::DeleteFileW(widen(path).c_str()) ? 0 : last_error();
+}
+
+SysError RealDisk::list_directory(const std::function<void(std::string_view name)>& visit) {
+  WIN32_FIND_DATAW entry{};
+  const HANDLE search = ::FindFirstFileExW(L"*", FindExInfoBasic, &entry, FindExSearchNameMatch,
+                                           nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (search == INVALID_HANDLE_VALUE) {
+    return ::GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : last_error();
+  }
+  do {
+    visit(narrow(entry.cFileName));
+  } while (::FindNextFileW(search, &entry));
+  const SysError error = ::GetLastError() == ERROR_NO_MORE_FILES ? 0 : last_error();
+  ::FindClose(search);
+  return error;
+}
+
+std::string RealDisk::describe_error(SysError error) const {
+  if (error == kNotRegularFile) {
+    return "Not a regular file";
+  }
+  wchar_t* buffer = nullptr;
+  const DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::string text = length > 0 ? narrow(std::wstring_view(buffer, length)) : "";
+  ::LocalFree(buffer);
+  while (!text.empty() &&
+         (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' || text.back() == '.')) {
+    text.pop_back();
+  }
+  return text.empty() ? "error " + std::to_string(error) : text;
+}
+
+bool RealDisk::is_permission_denied(SysError error) const {
+  return error == ERROR_ACCESS_DENIED;
+}
+
+bool RealDisk::is_not_found(SysError error) const {
+  return error == ERROR_FILE_NOT_FOUND;
+}
+
+}  // namespace pairconv

@@ -1,0 +1,422 @@
+#include "program_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+
+namespace pairconv::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Removes a directory and everything in it when it goes.
+struct TempDirRemover {
+  fs::path dir;
+  ~TempDirRemover() {
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
+};
+
+}  // namespace
+
+std::vector<std::string> pairconv_command() {
+  if (const char* target = std::getenv("PAIRCONV_TARGET");
+      target != nullptr && std::string(target) == "windows") {
+    return {PAIRCONV_WINE_LOADER, PAIRCONV_WINDOWS_EXE};
+  }
+  if (const char* command = std::getenv("PAIRCONV_COMMAND"); command != nullptr && *command) {
+    return {command};
+  }
+  return {PAIRCONV_NATIVE_BINARY};
+}
+
+namespace {
+
+// Skips every case when the program under test is not there to run (the
+// Windows build not made, or Wine not installed), naming what is missing.
+class ProgramPresent : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    for (const std::string& word : pairconv_command()) {
+      if (!fs::exists(word)) {
+        // A skip here runs no case at all; the line marks it skipped for CTest.
+        std::cout << "[  SKIPPED ] no " << word << " to run the suite with\n";
+        GTEST_SKIP();
+      }
+    }
+  }
+};
+
+[[maybe_unused]] ::testing::Environment* const kProgramPresent =
+    ::testing::AddGlobalTestEnvironment(new ProgramPresent);
+
+}  // namespace
+
+namespace {
+
+// The program under test, where the user nobody can run it: the build tree
+// may lie in a directory only its owner can enter (such as /root), so a copy
+// goes to a directory of its own that anyone may enter.
+std::string program_for_nobody(const std::string& program) {
+  static const std::string copy = [&] {
+    std::string pattern = (fs::temp_directory_path() / "pairconv-program-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      throw std::runtime_error("mkdtemp failed");
+    }
+    const fs::path dir = pattern;
+    fs::permissions(dir, fs::perms(0755));
+    const fs::path target = dir / fs::path(program).filename();
+    fs::copy_file(program, target);
+    fs::permissions(target, fs::perms(0755));
+    // Removed when the test program ends.
+    static const TempDirRemover remover{dir};
+    return target.string();
+  }();
+  return copy;
+}
+
+std::string without_carriage_returns(std::string text) {
+  std::string result;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
+      result += text[i];
+    }
+  }
+  return result;
+}
+
+std::string drain(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return text;
+}
+
+}  // namespace
+
+TempDir::TempDir() {
+  std::string pattern = (fs::temp_directory_path() / "pairconv-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error("mkdtemp failed");
+  }
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+Tree read_tree(const fs::path& root) {
+  Tree tree;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string name = fs::relative(entry.path(), root).generic_string();
+    tree[name] = entry.is_directory() ? "<dir>" : read_file(entry.path());
+  }
+  return tree;
+}
+
+void write_file(const fs::path& path, const std::string& contents) {
+  std::ofstream stream(path, std::ios::binary | std::ios::trunc);
+  stream << contents;
+  if (!stream) {
+    throw std::runtime_error("cannot write " + path.string());
+  }
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream stream(path, std::ios::binary);
+  std::ostringstream contents;
+  contents << stream.rdbuf();
+  return contents.str();
+}
+
+std::string data_contents(const std::string& name) {
+  return "data of " + name + "\n";
+}
+
+void make_pairs(const fs::path& dir, int count) {
+  for (int pair = 1; pair <= count; ++pair) {
+    for (const char* suffix : {".in", ".ans"}) {
+      const std::string name = std::to_string(pair) + suffix;
+      write_file(dir / name, data_contents(name));
+    }
+  }
+}
+
+bool target_is_windows() {
+  static const bool windows = pairconv_command().back().ends_with(".exe");
+  return windows;
+}
+
+std::string expected_manifest(int count) {
+  const std::string line_end = target_is_windows() ? "\r\n" : "\n";
+  return std::to_string(count) + line_end + "1000" + line_end;
+}
+
+RunningProgram start_pairconv(const fs::path& dir, const std::vector<std::string>& arguments,
+                              const RunOptions& options) {
+  std::vector<std::string> words = pairconv_command();
+  if (options.as_nobody && words.size() == 1) {
+    words[0] = program_for_nobody(words[0]);
+  }
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  return start_command(dir, words, options);
+}
+
+RunningProgram start_command(const fs::path& dir, std::vector<std::string> words,
+                             const RunOptions& options) {
+  // Standard streams go through files outside `dir`, so no pipe can fill up
+  // and the tree under test holds only what pairconv leaves there.
+  static int serial = 0;
+  const fs::path streams =
+      fs::temp_directory_path() /
+      ("pairconv-streams-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+  fs::create_directories(streams);
+  RunningProgram program{-1, streams / "out", streams / "err"};
+  const fs::path in_file = streams / "in";
+  write_file(in_file, options.standard_input);
+
+  std::vector<char*> argv;
+  for (std::string& word : words) {
+    argv.push_back(word.data());
+  }
+  argv.push_back(nullptr);
+
+  // Under a zero file size limit the child could not write to a file, so its
+  // output comes through pipes; it is small enough then to wait in them.
+  int out_pipe[2] = {-1, -1};
+  int err_pipe[2] = {-1, -1};
+  if (options.zero_file_size_limit && (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0)) {
+    throw std::runtime_error("pipe failed");
+  }
+  if (options.listing_to_pipe) {
+    if (::pipe(out_pipe) != 0) {
+      throw std::runtime_error("pipe failed");
+    }
+    // One page, the least a pipe holds, so a short listing fills it.
+    (void)::fcntl(out_pipe[1], F_SETPIPE_SZ, 4096);
+  }
+  int in_pipe[2] = {-1, -1};
+  if (options.keep_standard_input_open && ::pipe(in_pipe) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  program.pid = ::fork();
+  if (program.pid < 0) {
+    throw std::runtime_error("fork failed");
+  }
+  if (program.pid == 0) {
+    const auto redirect = [](const fs::path& path, int flags, int target) {
+      const int fd = ::open(path.c_str(), flags, 0644);
+      if (fd < 0 || ::dup2(fd, target) < 0) {
+        ::_exit(126);
+      }
+      ::close(fd);
+    };
+    if (options.own_process_group) {
+      ::setpgid(0, 0);
+    }
+    if (options.close_standard_input) {
+      ::close(STDIN_FILENO);
+    } else if (options.keep_standard_input_open) {
+      ::dup2(in_pipe[0], STDIN_FILENO);
+      ::close(in_pipe[0]);
+      ::close(in_pipe[1]);
+    } else {
+      redirect(in_file, O_RDONLY, STDIN_FILENO);
+    }
+    if (options.zero_file_size_limit) {
+      ::dup2(out_pipe[1], STDOUT_FILENO);
+      ::dup2(err_pipe[1], STDERR_FILENO);
+      for (const int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) {
+        ::close(fd);
+      }
+    } else if (options.listing_to_pipe) {
+      ::dup2(out_pipe[1], STDOUT_FILENO);
+      ::close(out_pipe[0]);
+      ::close(out_pipe[1]);
+      redirect(program.err_file, O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
+    } else {
+      redirect(program.out_file, O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
+      redirect(program.err_file, O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
+    }
+    // Wine's own diagnostics would mix with pairconv's messages.
+    if (target_is_windows()) {
+      ::setenv("WINEDEBUG", "-all", 1);
+    }
+    for (const std::string& setting : options.environment) {
+      ::putenv(const_cast<char*>(setting.c_str()));
+    }
+    if (options.zero_file_size_limit) {
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{0, 0};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    // Dropped last, so that the directory is entered as the ordinary user.
+    if (options.as_nobody &&
+        (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+         ::setresuid(kNobody, kNobody, kNobody) != 0)) {
+      ::_exit(126);
+    }
+    if (::chdir(dir.c_str()) != 0) {
+      ::_exit(126);
+    }
+    // A shell without job control starts background jobs with these
+    // ignored; the program under test gets them as a terminal would send them.
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+      std::signal(signal_number, SIG_DFL);
+    }
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  if (options.own_process_group) {
+    ::setpgid(program.pid, program.pid);  // also here, so it holds before any signal is sent
+  }
+  if (options.zero_file_size_limit) {
+    ::close(out_pipe[1]);
+    ::close(err_pipe[1]);
+    program.out_pipe = out_pipe[0];
+    program.err_pipe = err_pipe[0];
+  }
+  if (options.listing_to_pipe) {
+    ::close(out_pipe[1]);
+    program.out_pipe = out_pipe[0];
+  }
+  if (options.keep_standard_input_open) {
+    ::close(in_pipe[0]);
+    program.in_pipe = in_pipe[1];
+  }
+  return program;
+}
+
+std::string read_listing(const RunningProgram& program, std::size_t bytes) {
+  std::string listing;
+  char buffer[512];
+  while (listing.size() < bytes) {
+    const ssize_t got =
+        ::read(program.out_pipe, buffer, std::min(sizeof buffer, bytes - listing.size()));
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got <= 0) {
+      break;
+    }
+    listing.append(buffer, static_cast<std::size_t>(got));
+  }
+  return listing;
+}
+
+std::vector<std::string> with_test_shim(std::vector<std::string> settings) {
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  settings.push_back(std::string("LD_PRELOAD=") + PAIRCONV_TEST_SHIM);
+  // The shim comes before the sanitizer's runtime in the load order.
+  settings.push_back(std::string("ASAN_OPTIONS=") + (sanitizer != nullptr ? sanitizer : "") +
+                     ":verify_asan_link_order=0");
+  return settings;
+}
+
+void wait_until_stopped(const RunningProgram& program) {
+  int status = 0;
+  while (::waitpid(program.pid, &status, WUNTRACED) == program.pid && !WIFSTOPPED(status)) {
+  }
+}
+
+RunResult wait_for(const RunningProgram& program) {
+  if (program.in_pipe >= 0) {
+    ::close(program.in_pipe);
+  }
+  // Drained before the wait, as a held program ends only once it can write.
+  std::string listing;
+  if (program.out_pipe >= 0) {
+    listing = drain(program.out_pipe);
+  }
+  int wait_status = 0;
+  while (::waitpid(program.pid, &wait_status, 0) < 0 && errno == EINTR) {
+  }
+  RunResult result;
+  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+  if (program.out_pipe >= 0) {
+    result.out = without_carriage_returns(listing);
+  } else {
+    result.out = without_carriage_returns(read_file(program.out_file));
+  }
+  if (program.err_pipe >= 0) {
+    result.err = without_carriage_returns(drain(program.err_pipe));
+  } else {
+    result.err = without_carriage_returns(read_file(program.err_file));
+  }
+  std::error_code ignored;
+  fs::remove_all(program.out_file.parent_path(), ignored);
+  return result;
+}
+
+RunResult run_printed_command(const fs::path& dir, const std::string& command) {
+  // A directory whose "pairconv" is the program under test, first on PATH.
+  static const fs::path bin = [] {
+    std::string pattern = (fs::temp_directory_path() / "pairconv-bin-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      throw std::runtime_error("mkdtemp failed");
+    }
+    fs::create_symlink(fs::absolute(pairconv_command().front()), fs::path(pattern) / "pairconv");
+    static TempDirRemover remover{pattern};
+    return fs::path(pattern);
+  }();
+  const char* path = std::getenv("PATH");
+  RunOptions options;
+  options.environment = {"PATH=" + bin.string() + ":" + (path != nullptr ? path : "/usr/bin:/bin")};
+  return wait_for(start_command(dir, {"sh", "-c", command}, options));
+}
+
+DryAndReal expect_dry_run_foretells(const fs::path& dry, const fs::path& real,
+                                    const std::vector<std::string>& arguments,
+                                    const RunOptions& options, const std::string& context) {
+  const Tree before = read_tree(dry);
+  std::vector<std::string> dry_arguments = arguments;
+  dry_arguments.insert(dry_arguments.begin(), "-n");
+  std::vector<std::string> real_arguments = arguments;
+  real_arguments.insert(real_arguments.begin(), "-v");
+  DryAndReal runs{run_pairconv(dry, dry_arguments, options),
+                  run_pairconv(real, real_arguments, options)};
+  EXPECT_EQ(read_tree(dry), before) << context << ": the dry run changed something";
+  EXPECT_EQ(runs.planned.status, runs.done.status) << context;
+  EXPECT_EQ(runs.planned.err, runs.done.err) << context;
+  std::string foreseen;
+  std::istringstream lines(runs.done.out);
+  for (std::string line; std::getline(lines, line);) {
+    for (const auto& [done, would] :
+         {std::pair{"wrote ", "would write "}, std::pair{"kept ", "would keep "},
+          std::pair{"removed ", "would remove "}}) {
+      if (line.starts_with(done)) {
+        line = would + line.substr(std::string(done).size());
+      }
+    }
+    foreseen += line + "\n";
+  }
+  EXPECT_EQ(runs.planned.out, foreseen) << context;
+  return runs;
+}
+
+RunResult run_pairconv(const fs::path& dir, const std::vector<std::string>& arguments,
+                       const RunOptions& options) {
+  return wait_for(start_pairconv(dir, arguments, options));
+}
+
+}  // namespace pairconv::testing

@@ -1,0 +1,388 @@
+// Whole runs in-process, on a disk in memory: every rule of a run (the
+// count, the claim on the directory, the pass, the manifest after a
+// conversion or an undo, a request to stop) and the wording of what it says,
+// for a dry run and a real run alike.
+#include "run.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fake_disk.h"
+#include "listing.h"
+
+namespace pairconv {
+namespace {
+
+using testing::FakeDisk;
+using Tree = std::map<std::string, std::string>;
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string read_back(std::FILE* stream) {
+  std::rewind(stream);
+  std::string text;
+  for (int c; (c = std::fgetc(stream)) != EOF;) {
+    text += static_cast<char>(c);
+  }
+  std::fclose(stream);
+  return text;
+}
+
+// Requests to stop as a test makes them: none, or one that arrives once the
+// run has asked `checks_before_request` times whether one came (it asks
+// before each rename).
+class StopRequestsForTests : public StopRequests {
+ public:
+  int checks_before_request = -1;  // never
+  std::vector<std::string> calls;
+
+  void stop_at_once() override { calls.emplace_back("stop at once"); }
+  void stop_after_current_rename() override { calls.emplace_back("stop after current rename"); }
+  [[nodiscard]] int requested_signal() const override {
+    return checks_before_request >= 0 && checks_++ >= checks_before_request ? 2 : 0;
+  }
+
+ private:
+  mutable int checks_ = 0;
+};
+
+Outcome run_on(FakeDisk& disk, const std::vector<std::string>& arguments,
+               const std::string& standard_input = "", StopRequests* stop_requests = nullptr) {
+  const ParsedArguments parsed = parse_arguments(arguments);
+  EXPECT_EQ(parsed.error, "");
+  std::FILE* in = std::tmpfile();
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  std::fputs(standard_input.c_str(), in);
+  std::rewind(in);
+  Outcome outcome;
+  StopRequestsForTests no_requests;
+  outcome.status =
+      run(parsed.options, {.disk = disk,
+                           .stop_requests = stop_requests != nullptr ? *stop_requests : no_requests,
+                           .conventions = kPosixConventions,
+                           .in = in,
+                           .out = out,
+                           .err = err});
+  std::fclose(in);
+  outcome.out = read_back(out);
+  outcome.err = read_back(err);
+  return outcome;
+}
+
+std::vector<std::string> pairs(int count) {
+  std::vector<std::string> names;
+  for (int pair = 1; pair <= count; ++pair) {
+    names.push_back(std::to_string(pair) + ".in");
+    names.push_back(std::to_string(pair) + ".ans");
+  }
+  return names;
+}
+
+// What a listing says for a dry run where a real -v run says it did it.
+std::string as_foreseen(std::string listing) {
+  for (const Deed deed : kEveryDeed) {
+    const std::string done = std::string(done_words(deed)) + " ";
+    const std::string foreseen = std::string(foreseen_words(deed)) + " ";
+    for (std::size_t at; (at = listing.find(done)) != std::string::npos;) {
+      listing.replace(at, done.size(), foreseen);
+    }
+  }
+  return listing;
+}
+
+struct Situation {
+  const char* name;
+  std::vector<std::string> files;
+  std::map<std::string, std::string> extra;  // more files, with their contents
+  std::string failing_call;                  // a change the disk refuses
+  SysError failure;
+  std::vector<std::string> arguments;
+  std::string standard_input;
+  int status;
+  std::string err;
+  Tree after;  // the tree of the real run (a dry run leaves the one before)
+};
+
+// Each situation runs twice on identical disks in memory, for real with -v
+// and with -n, the same refusal made by both: the dry run's wording must say
+// the same errors, end with the same status, list what the real run did (as
+// what it would do), and change nothing. (That the dry run's own disk
+// foresees each refusal on a real directory is os/dry_run_disk_test.cpp.)
+TEST(Run, EachRuleOfARunAndHowADryRunWordsIt) {
+  const Situation situations[] = {
+      {"conversion",
+       pairs(2),
+       {},
+       "",
+       0,
+       {},
+       "2",
+       0,
+       "",
+       Tree{{".1.in", "1.in\n"},
+            {".1.out", "1.ans\n"},
+            {".2.in", "2.in\n"},
+            {".2.out", "2.ans\n"},
+            {".info", "2\n1000\n"}}},
+      {"a refused rename: the others go on",
+       pairs(2),
+       {},
+       "rename 1.ans .1.out",
+       EACCES,
+       {"-c", "2"},
+       "",
+       1,
+       "pairconv: cannot rename '1.ans' to '.1.out': Permission denied\n",
+       Tree{{".1.in", "1.in\n"},
+            {"1.ans", "1.ans\n"},
+            {".2.in", "2.in\n"},
+            {".2.out", "2.ans\n"},
+            {".info", "2\n1000\n"}}},
+      {"an existing target is never replaced",
+       pairs(1),
+       {{".1.out", "old\n"}},
+       "",
+       0,
+       {"-c", "1"},
+       "",
+       1,
+       "pairconv: cannot rename '1.ans' to '.1.out': File exists\n",
+       Tree{
+           {".1.in", "1.in\n"}, {"1.ans", "1.ans\n"}, {".1.out", "old\n"}, {".info", "1\n1000\n"}}},
+      {"a manifest that cannot be written",
+       pairs(1),
+       {{".info", "7\n1000\n"}},
+       "replace .info",
+       EACCES,
+       {"-c", "1"},
+       "",
+       1,
+       "pairconv: cannot write '.info': Permission denied\n",
+       Tree{{".1.in", "1.in\n"}, {".1.out", "1.ans\n"}, {".info", "7\n1000\n"}}},
+      {"in another directory, files are named from here",
+       pairs(1),
+       {},
+       "rename 1.ans .1.out",
+       ENOENT,
+       {"-C", "tests/a", "-c", "1"},
+       "",
+       1,
+       "pairconv: cannot rename 'tests/a/1.ans' to 'tests/a/.1.out': No such file or directory\n",
+       Tree{{".1.in", "1.in\n"}, {"1.ans", "1.ans\n"}, {".info", "1\n1000\n"}}},
+      {"no count",
+       pairs(1),
+       {},
+       "",
+       0,
+       {},
+       "abc",
+       2,
+       "pairconv: no count on standard input (expected a whole number)\n",
+       Tree{{"1.in", "1.in\n"}, {"1.ans", "1.ans\n"}}},
+      {"a count out of range",
+       pairs(1),
+       {},
+       "",
+       0,
+       {},
+       "2147483648",
+       2,
+       "pairconv: the count on standard input is out of range (-2147483648 to 2147483647)\n",
+       Tree{{"1.in", "1.in\n"}, {"1.ans", "1.ans\n"}}},
+      {"counting refuses a gap",
+       {"1.in", "1.ans", "3.in", "3.ans"},
+       {},
+       "",
+       0,
+       {"--count=auto"},
+       "",
+       2,
+       "pairconv: cannot count pairs: pairs 1 to 1 are complete, but '3.in' lies beyond them\n",
+       Tree{{"1.in", "1.in\n"}, {"1.ans", "1.ans\n"}, {"3.in", "3.in\n"}, {"3.ans", "3.ans\n"}}},
+      {"counting names a half-converted set",
+       {".1.in", "1.ans"},
+       {},
+       "",
+       0,
+       {"--count=auto"},
+       "",
+       2,
+       "pairconv: cannot count pairs: '1.in' is missing, but '1.ans' is present; '.1.in' is "
+       "converted already (to finish an interrupted run, add --resume)\n",
+       Tree{{".1.in", ".1.in\n"}, {"1.ans", "1.ans\n"}}},
+      {"resuming finishes it",
+       {".1.in", "1.ans"},
+       {},
+       "",
+       0,
+       {"--resume", "--count=auto"},
+       "",
+       0,
+       "",
+       Tree{{".1.in", ".1.in\n"}, {".1.out", "1.ans\n"}, {".info", "1\n1000\n"}}},
+      {"an undo removes the manifest it covered",
+       {".1.in", ".1.out"},
+       {{".info", "1\n1000\n"}},
+       "",
+       0,
+       {"-u"},
+       "",
+       0,
+       "",
+       Tree{{"1.in", ".1.in\n"}, {"1.ans", ".1.out\n"}}},
+      {"an undo of fewer pairs keeps it",
+       {".1.in", ".1.out", ".2.in", ".2.out"},
+       {{".info", "2\n1000\n"}},
+       "",
+       0,
+       {"-u", "-c", "1"},
+       "",
+       0,
+       "",
+       Tree{{"1.in", ".1.in\n"},
+            {"1.ans", ".1.out\n"},
+            {".2.in", ".2.in\n"},
+            {".2.out", ".2.out\n"},
+            {".info", "2\n1000\n"}}},
+      {"a failed undo leaves it",
+       {".1.in"},
+       {{".info", "1\n1000\n"}},
+       "",
+       0,
+       {"-u"},
+       "",
+       1,
+       "pairconv: cannot rename '.1.out' to '1.ans': No such file or directory\n",
+       Tree{{"1.in", ".1.in\n"}, {".info", "1\n1000\n"}}},
+      {"an undo without a manifest",
+       {".1.in", ".1.out"},
+       {},
+       "",
+       0,
+       {"-u"},
+       "",
+       2,
+       "pairconv: cannot read '.info': No such file or directory (give the count with "
+       "--count=N or --count=auto)\n",
+       Tree{{".1.in", ".1.in\n"}, {".1.out", ".1.out\n"}}},
+      {"an undo with a malformed manifest",
+       {".1.in", ".1.out"},
+       {{".info", "1\n999\n"}},
+       "",
+       0,
+       {"-u"},
+       "",
+       2,
+       "pairconv: '.info' is not a manifest (expected the count and 1000 on two lines)\n",
+       Tree{{".1.in", ".1.in\n"}, {".1.out", ".1.out\n"}, {".info", "1\n999\n"}}},
+      {"a manifest that cannot be removed",
+       {".1.in", ".1.out"},
+       {{".info", "1\n1000\n"}},
+       "unlink .info",
+       EACCES,
+       {"-u"},
+       "",
+       1,
+       "pairconv: cannot remove '.info': Permission denied\n",
+       Tree{{"1.in", ".1.in\n"}, {"1.ans", ".1.out\n"}, {".info", "1\n1000\n"}}},
+  };
+  for (const Situation& s : situations) {
+    Outcome runs[2];
+    Tree before;
+    for (const bool dry_run : {false, true}) {
+      FakeDisk disk(s.files);
+      for (const auto& [name, data] : s.extra) {
+        disk.add(name, data);
+      }
+      before = disk.tree();
+      disk.changes_nothing = dry_run;
+      disk.before = [&](const std::string& call) { return call == s.failing_call ? s.failure : 0; };
+      std::vector<std::string> arguments = s.arguments;
+      arguments.insert(arguments.begin(), dry_run ? "-n" : "-v");
+      runs[dry_run] = run_on(disk, arguments, s.standard_input);
+      EXPECT_EQ(disk.tree(), dry_run ? before : s.after) << s.name << (dry_run ? " (-n)" : "");
+    }
+    EXPECT_EQ(runs[0].status, s.status) << s.name;
+    EXPECT_EQ(runs[0].err, s.err) << s.name;
+    EXPECT_EQ(runs[1].status, runs[0].status) << s.name;
+    EXPECT_EQ(runs[1].err, runs[0].err) << s.name;
+    EXPECT_EQ(runs[1].out, as_foreseen(runs[0].out)) << s.name;
+  }
+}
+
+TEST(Run, ListsWhatItDidAndWhatItKept) {
+  FakeDisk disk({".1.in", ".1.out", ".2.in", ".2.out"});
+  disk.add(".info", "2\n1000\n");
+  EXPECT_EQ(run_on(disk, {"-v", "-u", "-c", "1"}).out,
+            "'.1.in' -> '1.in'\n'.1.out' -> '1.ans'\nkept '.info' (it records 2 pairs)\n");
+  FakeDisk resumed({".1.in", "1.ans"});
+  EXPECT_EQ(run_on(resumed, {"-v", "--resume", "-c", "1"}).out,
+            "'1.in' -> '.1.in' (already in place)\n'1.ans' -> '.1.out'\nwrote '.info' (1, 1000)\n");
+}
+
+TEST(Run, ADirectoryHeldByAnotherRunIsLeftAlone) {
+  FakeDisk held(pairs(1));
+  held.claim = {.outcome = DirectoryClaim::Outcome::kHeldElsewhere, .holder = 4242};
+  const Outcome refused = run_on(held, {"-C", "tests/a", "-c", "1"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err,
+            "pairconv: another pairconv is working in 'tests/a' (process 4242); nothing was "
+            "changed\n");
+  EXPECT_THAT(held.calls, ::testing::ElementsAre("enter tests/a"));
+
+  FakeDisk unlockable(pairs(1));
+  unlockable.claim = {.outcome = DirectoryClaim::Outcome::kUnsupported, .error = EBADF};
+  const Outcome unlocked = run_on(unlockable, {"-v", "-c", "1"});
+  EXPECT_EQ(unlocked.status, 0);
+  EXPECT_EQ(unlocked.err,
+            "pairconv: cannot lock '.' against other runs (Bad file descriptor); going on "
+            "without the lock\n");
+  FakeDisk quiet(pairs(1));
+  quiet.claim = unlockable.claim;
+  EXPECT_EQ(run_on(quiet, {"-c", "1"}).err, "") << "said under -v only";
+
+  // A directory this user may write but not read (mode 0311) cannot be
+  // claimed either; that is said always, as the user can change it.
+  FakeDisk unreadable(pairs(1));
+  unreadable.claim = {.outcome = DirectoryClaim::Outcome::kUnsupported, .error = EACCES};
+  const Outcome warned = run_on(unreadable, {"-c", "1"});
+  EXPECT_EQ(warned.status, 0);
+  EXPECT_EQ(warned.err,
+            "pairconv: cannot lock '.' against other runs (Permission denied); going on "
+            "without the lock\n");
+}
+
+// A request to stop lets the rename in progress finish, then the run says
+// how far it got and how to go on, writes no manifest, and ends 128 + N.
+// Until the count is known, a request ends the process at once: the run
+// hands the system that choice before anything else.
+TEST(Run, ARequestToStopEndsThePassAfterTheRenameInProgress) {
+  FakeDisk disk(pairs(2));
+  StopRequestsForTests requests;
+  requests.checks_before_request = 3;  // stops before the fourth rename
+  const Outcome stopped = run_on(disk, {"-C", "my tests", "-c", "2"}, "", &requests);
+  EXPECT_EQ(stopped.status, 130);
+  EXPECT_EQ(stopped.err,
+            "pairconv: interrupted after 3 of 4 renames; to finish: pairconv -C 'my tests' "
+            "--resume --count=2; to roll back: pairconv -C 'my tests' --undo --resume "
+            "--count=2\n");
+  EXPECT_EQ(
+      disk.tree(),
+      (Tree{
+          {".1.in", "1.in\n"}, {".1.out", "1.ans\n"}, {".2.in", "2.in\n"}, {"2.ans", "2.ans\n"}}));
+  EXPECT_THAT(requests.calls, ::testing::ElementsAre("stop at once", "stop after current rename"));
+}
+
+}  // namespace
+}  // namespace pairconv
