@@ -14,7 +14,7 @@
 int main(int argc, char** argv) {
   using namespace pairconv;
   ensure_standard_streams_open();
-  keep_running_when_output_closes();
+  keep_running_when_writes_fail();
   const ParsedArguments parsed = parse_arguments(command_line_arguments(argc, argv));
   if (!parsed.error.empty()) {
     (void)write_text(stderr, usage_error_text(parsed));
@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
                                           .in = stdin,
                                           .out = stdout,
                                           .err = stderr,
-                                          .write_text = write_text});
+                                          .write_text = write_text,
+                                          .in_is_terminal = standard_input_is_terminal()});
   // A run stopped by a request ends by it, so that the shell or make that
   // started pairconv stops as well instead of going on with its next command.
   if (const int signal = stop_requests.requested_signal(); signal != 0 && status == 128 + signal) {

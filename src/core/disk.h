@@ -29,13 +29,27 @@ struct FileIdentity {
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
+// Who owns a file, by the system's numbers for the user and the group.
+struct Ownership {
+  std::uint64_t user = 0;
+  std::uint64_t group = 0;
+  friend bool operator==(const Ownership&, const Ownership&) = default;
+};
+
 // What came of replacing a file. `temporary_file` tells that the error came
 // from making the temporary file the replacement goes through (every name it
 // may take, PATH.tmp.PID.0 to .100, can be taken by others in a shared
-// directory).
+// directory). `left_behind` names a temporary file that could not be removed
+// after a failure, with the reason in `left_behind_error`. `owner_before` and
+// `owner_after` differ when the file replaced belonged to someone this user
+// may not give a file to: the new one is this user's.
 struct ReplaceResult {
   SysError error = 0;
   bool temporary_file = false;
+  std::string left_behind = {};
+  SysError left_behind_error = 0;
+  Ownership owner_before = {};
+  Ownership owner_after = {};
 };
 
 // What came of claiming the working directory against other runs.

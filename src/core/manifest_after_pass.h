@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "console.h"
@@ -11,6 +12,11 @@
 #include "listing.h"
 
 namespace pairconv {
+
+// What a run says when the manifest it replaced changed hands: the new file
+// belongs to this user, where the old one was another's.
+std::string ownership_notice(const std::string& file, const Ownership& before,
+                             const Ownership& after);
 
 // Writes the manifest for `count` with the system's `line_end`; false after
 // saying why it could not be.

@@ -18,9 +18,13 @@ std::vector<std::string> command_line_arguments(int argc, char** argv);
 // receives what was meant for the terminal.
 void ensure_standard_streams_open();
 
-// Makes a write to a pipe whose reader has gone fail with an error instead
-// of ending the process, so the work goes on without its listing.
-void keep_running_when_output_closes();
+// Makes a write to a pipe whose reader has gone, or past a file-size limit,
+// fail with an error instead of ending the process, so the work goes on
+// without its listing, and a manifest that cannot be written is reported.
+void keep_running_when_writes_fail();
+
+// Whether standard input is a terminal, where someone is to type the count.
+bool standard_input_is_terminal();
 
 // The line end, path separator and shells of the system pairconv was built for.
 const Conventions& native_conventions();

@@ -11,7 +11,7 @@ namespace {
 TEST(ClosedOutput, AWriteToAPipeWithoutReaderFailsInsteadOfEndingTheProcess) {
   EXPECT_EXIT(
       {
-        keep_running_when_output_closes();
+        keep_running_when_writes_fail();
         int ends[2];
         if (::pipe(ends) != 0) {
           ::_exit(1);

@@ -1,6 +1,10 @@
 // The dry run's changes on POSIX systems: what the kernel would check.
 #include "dry_run_disk.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <string>
 
 #include "permission_checks.h"
@@ -48,9 +52,32 @@ SysError DryRunDisk::remove_file(const char* path) {
   return check_remove(path, facts_->of(directory_of(path)));
 }
 
-ReplaceResult DryRunDisk::replace_file(const char* path, std::string_view) {
-  std::optional<mode_t> kept_mode;
-  return {.error = check_replace(path, kept_mode)};
+ReplaceResult DryRunDisk::replace_file(const char* path, std::string_view contents) {
+  const pairconv::DirectoryFacts& directory = facts_->of(directory_of(path));
+  std::optional<struct stat> replaced;
+  if (const SysError error = check_replace(path, directory, replaced); error != 0) {
+    return {.error = error};
+  }
+  // A file-size limit (ulimit -f) below the contents' size fails the write.
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      limit.rlim_cur < contents.size()) {
+    return {.error = EFBIG};
+  }
+  if (!replaced) {
+    return {};
+  }
+  // Who will own the new file: the old owner and group where this user may
+  // give them, else this user, with the old group where it is one of theirs.
+  const Ownership before{replaced->st_uid, replaced->st_gid};
+  Ownership after = before;
+  if (!may_give_file_to(before)) {
+    after = new_file_owner(directory);
+    if (may_give_file_to({after.user, before.group})) {
+      after.group = before.group;
+    }
+  }
+  return {.owner_before = before, .owner_after = after};
 }
 
 }  // namespace pairconv

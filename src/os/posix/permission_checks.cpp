@@ -8,28 +8,59 @@
 
 #if defined(__linux__)
 #include <linux/capability.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #endif
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace pairconv {
 
 namespace {
 
-// Whether this process may rename or remove other users' files in a sticky
-// directory (CAP_FOWNER, which root has).
-bool overrides_sticky_rule() {
+// Whether this process has the capability `capability` (CAP_FOWNER, say),
+// which root has.
+bool has_capability([[maybe_unused]] int capability) {
 #if defined(__linux__)
   __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
   std::array<__user_cap_data_struct, _LINUX_CAPABILITY_U32S_3> capabilities{};
   if (::syscall(SYS_capget, &header, capabilities.data()) == 0) {
-    return (capabilities[CAP_TO_INDEX(CAP_FOWNER)].effective & CAP_TO_MASK(CAP_FOWNER)) != 0;
+    return (capabilities[CAP_TO_INDEX(capability)].effective & CAP_TO_MASK(capability)) != 0;
   }
 #endif
   return ::geteuid() == 0;
+}
+
+// Whether this process may rename or remove other users' files in a sticky
+// directory.
+bool overrides_sticky_rule() {
+  return has_capability(CAP_FOWNER);
+}
+
+// The append-only and immutable attributes of a directory (chattr +a, +i),
+// where the filesystem has them.
+void read_attributes([[maybe_unused]] const std::string& directory,
+                     [[maybe_unused]] DirectoryFacts& facts) {
+#if defined(__linux__)
+  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    return;
+  }
+  int flags = 0;
+  if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+    facts.append_only = (flags & FS_APPEND_FL) != 0;
+    // Writing to an immutable directory is refused before its mode is looked at.
+    if ((flags & FS_IMMUTABLE_FL) != 0) {
+      facts.access = EPERM;
+    }
+  }
+  ::close(fd);
+#endif
 }
 
 SysError sticky_rule(const DirectoryFacts& directory, const struct stat& entry) {
@@ -67,6 +98,7 @@ DirectoryFacts DirectoryFacts::look_up(const std::string& directory) {
   }
   facts.access = ::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
   facts.status_error = ::stat(directory.c_str(), &facts.status) != 0 ? errno : 0;
+  read_attributes(directory, facts);
   return facts;
 }
 
@@ -91,6 +123,9 @@ SysError check_entry_change(const char* path, const DirectoryFacts& directory, b
   if (directory.access != 0) {
     return directory.access;
   }
+  if (directory.append_only) {
+    return EPERM;
+  }
   return sticky_rule(directory, entry);
 }
 
@@ -102,14 +137,21 @@ SysError check_target_free(const char* /*from*/, const char* to) {
   return errno == ENOENT ? 0 : errno;
 }
 
-SysError check_replace(const char* path, std::optional<mode_t>& kept_mode) {
-  kept_mode.reset();
+SysError check_replace(const char* path, const DirectoryFacts& directory,
+                       std::optional<struct stat>& replaced) {
+  replaced.reset();
   struct stat existing {};
   bool exists = false;
-  if (const SysError error = check_entry_change(path, DirectoryFacts::look_up(directory_of(path)),
-                                                true, existing, exists);
-      error != 0 || !exists) {
+  if (const SysError error = check_entry_change(path, directory, true, existing, exists);
+      error != 0) {
     return error;
+  }
+  // The temporary file, once written, could not be renamed over the old one.
+  if (directory.append_only) {
+    return EPERM;
+  }
+  if (!exists) {
+    return 0;
   }
   if (S_ISDIR(existing.st_mode)) {
     return EISDIR;
@@ -119,9 +161,31 @@ SysError check_replace(const char* path, std::optional<mode_t>& kept_mode) {
     if (::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0) {
       return errno;
     }
-    kept_mode = existing.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO);
+    replaced = existing;
   }
   return 0;
+}
+
+bool may_give_file_to(const Ownership& owner) {
+  if (has_capability(CAP_CHOWN)) {
+    return true;
+  }
+  if (owner.user != ::geteuid()) {
+    return false;
+  }
+  if (owner.group == ::getegid()) {
+    return true;
+  }
+  std::vector<gid_t> groups(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
+  const int count = ::getgroups(static_cast<int>(groups.size()), groups.data());
+  groups.resize(static_cast<std::size_t>(std::max(count, 0)));
+  return std::find(groups.begin(), groups.end(), static_cast<gid_t>(owner.group)) != groups.end();
+}
+
+Ownership new_file_owner(const DirectoryFacts& directory) {
+  const bool inherits_group =
+      directory.status_error == 0 && (directory.status.st_mode & S_ISGID) != 0;
+  return {.user = ::geteuid(), .group = inherits_group ? directory.status.st_gid : ::getegid()};
 }
 
 SysError check_remove(const char* path, const DirectoryFacts& directory) {

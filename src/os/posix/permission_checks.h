@@ -20,7 +20,9 @@ std::string directory_of(const char* path);
 // What the checks ask about a directory whose entries change.
 struct DirectoryFacts {
   SysError filesystem = 0;    // EROFS: a filesystem mounted read-only refuses any change first
-  SysError access = 0;        // no write and search permission for the effective user
+  SysError access = 0;        // no write and search permission for the effective user, or
+                              // EPERM for an immutable directory (chattr +i)
+  bool append_only = false;   // chattr +a: entries may be added, never renamed or removed
   SysError status_error = 0;  // why `status` is unknown
   struct stat status {};      // for the sticky rule
 
@@ -33,6 +35,7 @@ struct DirectoryFacts {
 // does; a missing one fails unless `may_be_missing`, when only creating it
 // is checked), then `after_lookup` where the call has more to look up (a
 // rename's target), then write and search permission on the directory, and
+// then an append-only directory, which refuses to let an entry go, and
 // last the sticky rule: in a sticky directory (mode 1777, like /tmp) only
 // the owner of a file or of the directory, or a privileged user, may rename,
 // replace or remove it.
@@ -45,11 +48,23 @@ SysError check_entry_change(const char* path, const DirectoryFacts& directory, b
 SysError check_target_free(const char* from, const char* to);
 
 // Everything replacing `path` through a temporary file would meet before it
-// writes a byte: a link is replaced itself, a directory cannot be, and an
+// makes that file: a link is replaced itself, a directory cannot be, an
 // existing regular file must be writable by the effective user, as it would
-// have to be for opening it to write. On success `kept_mode` holds the
-// permission bits of an existing regular file, which its replacement keeps.
-SysError check_replace(const char* path, std::optional<mode_t>& kept_mode);
+// have to be for opening it to write, and the temporary file must be free
+// to be renamed over it (not in an append-only directory). On success
+// `replaced` holds the status of an existing regular file, whose mode, ACL
+// and owner its replacement keeps.
+SysError check_replace(const char* path, const DirectoryFacts& directory,
+                       std::optional<struct stat>& replaced);
+
+// Whether the effective user may give a file it owns to `owner`: root (or
+// CAP_CHOWN) may give it to anyone; others may only change its group, to one
+// of their own.
+bool may_give_file_to(const Ownership& owner);
+
+// Who owns a file this process creates in `directory`: the effective user,
+// and the effective group or, in a set-group-ID directory, the directory's.
+Ownership new_file_owner(const DirectoryFacts& directory);
 
 // Removing `path`: a directory is not a file to remove.
 SysError check_remove(const char* path, const DirectoryFacts& directory);

@@ -22,12 +22,20 @@ void ensure_standard_streams_open() {
   }
 }
 
-void keep_running_when_output_closes() {
+void keep_running_when_writes_fail() {
   (void)std::signal(SIGPIPE, SIG_IGN);
+  // Past a file-size limit (ulimit -f) the write fails with EFBIG, which is
+  // reported like any other, instead of the signal ending the process with
+  // a temporary file left behind.
+  (void)std::signal(SIGXFSZ, SIG_IGN);
 }
 
 const Conventions& native_conventions() {
   return kPosixConventions;
+}
+
+bool standard_input_is_terminal() {
+  return ::isatty(STDIN_FILENO) == 1;
 }
 
 }  // namespace pairconv

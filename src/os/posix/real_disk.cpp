@@ -6,6 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__linux__)
+#include <sys/xattr.h>
+#endif
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -70,6 +74,50 @@ SysError identify_file(const char* path, FileIdentity& identity) {
   return 0;
 }
 
+// Gives the new file `fd` what protected the regular file `path` it is to
+// replace, as a file opened for writing would have kept it: its owner and
+// group where this user may give them (`result` tells who owns it then),
+// its permission bits and its access ACL.
+SysError keep_protection(const char* path, const struct stat& replaced, int fd,
+                         ReplaceResult& result) {
+  result.owner_before = {replaced.st_uid, replaced.st_gid};
+  if (::fchown(fd, replaced.st_uid, replaced.st_gid) != 0) {
+    if (errno != EPERM) {
+      return errno;
+    }
+    // Another user's file: the group at least, where it is one of this user's.
+    (void)::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid);
+  }
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) {
+    return errno;
+  }
+  result.owner_after = {now.st_uid, now.st_gid};
+  if (::fchmod(fd, replaced.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)) != 0) {
+    return errno;
+  }
+#if defined(__linux__)
+  // The access ACL is kept as the extended attribute the kernel stores it in;
+  // set after the mode, since it sets the group bits (its mask) itself.
+  constexpr const char* kAccessAcl = "system.posix_acl_access";
+  const ssize_t size = ::lgetxattr(path, kAccessAcl, nullptr, 0);
+  if (size < 0) {
+    return errno == ENODATA || errno == ENOTSUP ? 0 : errno;
+  }
+  std::string acl(static_cast<std::size_t>(size), '\0');
+  const ssize_t read = ::lgetxattr(path, kAccessAcl, acl.data(), acl.size());
+  if (read < 0) {
+    return errno;
+  }
+  if (::fsetxattr(fd, kAccessAcl, acl.data(), static_cast<std::size_t>(read), 0) != 0) {
+    return errno;
+  }
+#else
+  (void)path;
+#endif
+  return 0;
+}
+
 }  // namespace
 
 SysError RealDisk::enter_directory(const std::string& dir) {
@@ -105,8 +153,10 @@ SysError RealDisk::rename_no_replace(const char* from, const char* to) {
 }
 
 ReplaceResult RealDisk::replace_file(const char* path, std::string_view contents) {
-  std::optional<mode_t> kept_mode;
-  if (const SysError error = check_replace(path, kept_mode); error != 0) {
+  std::optional<struct stat> replaced;
+  if (const SysError error =
+          check_replace(path, DirectoryFacts::look_up(directory_of(path)), replaced);
+      error != 0) {
     return {.error = error};
   }
   std::string temporary;
@@ -124,8 +174,8 @@ ReplaceResult RealDisk::replace_file(const char* path, std::string_view contents
       error != 0) {
     return {.error = error, .temporary_file = true};
   }
-  // A replaced file keeps its permissions, as one opened for writing would.
-  SysError error = kept_mode && ::fchmod(fd, *kept_mode) != 0 ? errno : 0;
+  ReplaceResult result;
+  SysError error = replaced ? keep_protection(path, *replaced, fd, result) : 0;
   if (error == 0) {
     error = write_all(fd, contents);
   }
@@ -139,7 +189,9 @@ ReplaceResult RealDisk::replace_file(const char* path, std::string_view contents
     error = errno;
   }
   if (error != 0) {
-    ::unlink(temporary.c_str());
+    if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) {
+      return {.error = error, .left_behind = temporary, .left_behind_error = errno};
+    }
     return {.error = error};
   }
   // Make the rename itself durable; a failure here loses nothing already done.
@@ -148,7 +200,7 @@ ReplaceResult RealDisk::replace_file(const char* path, std::string_view contents
     ::fsync(directory);
     ::close(directory);
   }
-  return {};
+  return result;
 }
 
 SysError RealDisk::read_file_start(const char* path, std::size_t max_bytes, std::string& contents) {

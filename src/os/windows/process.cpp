@@ -23,12 +23,17 @@ std::vector<std::string> command_line_arguments(int, char**) {
 
 void ensure_standard_streams_open() {}
 
-void keep_running_when_output_closes() {
+void keep_running_when_writes_fail() {
   // A closed pipe makes a write fail on Windows; no signal is involved.
 }
 
 const Conventions& native_conventions() {
   return kWindowsConventions;
+}
+
+bool standard_input_is_terminal() {
+  DWORD mode = 0;
+  return ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
 }
 
 }  // namespace pairconv
