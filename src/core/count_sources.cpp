@@ -23,7 +23,33 @@ std::optional<int> count_from_directory(Disk& disk, Direction direction, bool re
   return std::nullopt;
 }
 
-std::optional<int> count_from_standard_input(std::FILE* in, Console& console) {
+namespace {
+
+// What a count that is not there was kept out by, when it is one of the
+// byte-order marks an editor or a shell may put before text: named, since
+// it cannot be seen.
+std::string_view byte_order_mark_at(std::FILE* in) {
+  unsigned char start[3] = {};
+  std::size_t got = 0;
+  for (int c; got < sizeof start && (c = std::getc(in)) != EOF;) {
+    start[got++] = static_cast<unsigned char>(c);
+  }
+  if (got == 3 && start[0] == 0xEF && start[1] == 0xBB && start[2] == 0xBF) {
+    return "a UTF-8 byte-order mark";
+  }
+  if (got >= 2 &&
+      ((start[0] == 0xFF && start[1] == 0xFE) || (start[0] == 0xFE && start[1] == 0xFF))) {
+    return "a UTF-16 byte-order mark";
+  }
+  return {};
+}
+
+}  // namespace
+
+std::optional<int> count_from_standard_input(std::FILE* in, Console& console, bool from_terminal) {
+  if (from_terminal) {
+    console.error("reading the count from standard input (a whole number, then Enter)");
+  }
   errno = 0;
   const ParsedCount parsed = read_count(in);
   switch (parsed.status) {
@@ -37,6 +63,9 @@ std::optional<int> count_from_standard_input(std::FILE* in, Console& console) {
   }
   if (std::ferror(in) != 0 && errno != 0) {
     console.stream_error("cannot read standard input", errno);
+  } else if (const std::string_view mark = byte_order_mark_at(in); !mark.empty()) {
+    console.error("no count on standard input (expected a whole number, found " +
+                  std::string(mark) + " before it; save the input without one)");
   } else {
     console.error("no count on standard input (expected a whole number)");
   }

@@ -17,8 +17,9 @@ namespace pairconv {
 std::optional<int> count_from_directory(Disk& disk, Direction direction, bool resume,
                                         Console& console);
 
-// The count on standard input, read as scanf("%d") reads it.
-std::optional<int> count_from_standard_input(std::FILE* in, Console& console);
+// The count on standard input, read as scanf("%d") reads it. Read from a
+// terminal (`from_terminal`), the wait for it is said first, once.
+std::optional<int> count_from_standard_input(std::FILE* in, Console& console, bool from_terminal);
 
 // The count the working directory's manifest records; when it cannot be
 // read, nothing, with the reason in `problem` for the caller to tell or not.

@@ -10,6 +10,9 @@
 #ifndef PAIRCONV_VERSION
 #define PAIRCONV_VERSION "unknown"
 #endif
+#ifndef PAIRCONV_BUG_REPORTS
+#define PAIRCONV_BUG_REPORTS "unknown"
+#endif
 
 namespace pairconv {
 
@@ -228,6 +231,9 @@ Exit status:
 
 Example: echo 12 | pairconv
   renames 1.in ... 12.in and 1.ans ... 12.ans, and writes .info
+
+Full documentation: man pairconv
+Report bugs to: <)" PAIRCONV_BUG_REPORTS R"(>
 )";
 }
 
@@ -245,6 +251,7 @@ Copyright (c) 2026 The pairconv developers.
 License: MIT <https://opensource.org/licenses/MIT>.
 This is free software: you are free to change and redistribute it.
 There is NO WARRANTY, to the extent permitted by law.
+Report bugs to: <)" PAIRCONV_BUG_REPORTS R"(>
 )";
 }
 

@@ -16,18 +16,20 @@ namespace pairconv {
 namespace {
 
 // The count the user asked for; nothing (after saying why) when there is none.
-std::optional<int> resolve_count(const Options& options, Direction direction, Disk& disk,
-                                 std::FILE* in, Console& console,
+std::optional<int> resolve_count(const Options& options, Direction direction,
+                                 const RunContext& context, Console& console,
                                  const std::optional<int>& recorded) {
   switch (options.count_source) {
     case CountSource::kArgument:
       return options.count;
     case CountSource::kAuto:
-      return count_from_directory(disk, direction, options.resume, console);
+      return count_from_directory(context.disk, direction, options.resume, console);
     case CountSource::kDefault:
       break;
   }
-  return direction == Direction::kUndo ? recorded : count_from_standard_input(in, console);
+  return direction == Direction::kUndo
+             ? recorded
+             : count_from_standard_input(context.in, console, context.in_is_terminal);
 }
 
 }  // namespace
@@ -70,8 +72,7 @@ int run(const Options& options, const RunContext& context) {
       return kExitUsage;
     }
   }
-  const std::optional<int> count =
-      resolve_count(options, direction, disk, context.in, console, recorded);
+  const std::optional<int> count = resolve_count(options, direction, context, console, recorded);
   if (!count) {
     return kExitUsage;
   }

@@ -22,7 +22,8 @@ enum ExitStatus {
 
 // What a run works with besides its options. `disk` is the real disk, or
 // for a dry run one that changes nothing. Messages go to `err`, listings to
-// `out`, both through `write_text`; the count is read from `in` when needed.
+// `out`, both through `write_text`; the count is read from `in` when needed,
+// and `in_is_terminal` says that someone is to type it.
 struct RunContext {
   Disk& disk;
   StopRequests& stop_requests;
@@ -31,6 +32,7 @@ struct RunContext {
   std::FILE* out;
   std::FILE* err;
   TextWriter write_text = write_bytes;
+  bool in_is_terminal = false;
 };
 
 // Runs pairconv; a run stopped by a request returns 128 + its signal.

@@ -57,7 +57,8 @@ class StopRequestsForTests : public StopRequests {
 };
 
 Outcome run_on(FakeDisk& disk, const std::vector<std::string>& arguments,
-               const std::string& standard_input = "", StopRequests* stop_requests = nullptr) {
+               const std::string& standard_input = "", StopRequests* stop_requests = nullptr,
+               bool typed = false) {
   const ParsedArguments parsed = parse_arguments(arguments);
   EXPECT_EQ(parsed.error, "");
   std::FILE* in = std::tmpfile();
@@ -73,7 +74,8 @@ Outcome run_on(FakeDisk& disk, const std::vector<std::string>& arguments,
                            .conventions = kPosixConventions,
                            .in = in,
                            .out = out,
-                           .err = err});
+                           .err = err,
+                           .in_is_terminal = typed});
   std::fclose(in);
   outcome.out = read_back(out);
   outcome.err = read_back(err);
@@ -189,6 +191,18 @@ TEST(Run, EachRuleOfARunAndHowADryRunWordsIt) {
        "abc",
        2,
        "pairconv: no count on standard input (expected a whole number)\n",
+       Tree{{"1.in", "1.in\n"}, {"1.ans", "1.ans\n"}}},
+      {"a byte-order mark before the count",
+       pairs(1),
+       {},
+       "",
+       0,
+       {},
+       "\xEF\xBB\xBF"
+       "1",
+       2,
+       "pairconv: no count on standard input (expected a whole number, found a UTF-8 "
+       "byte-order mark before it; save the input without one)\n",
        Tree{{"1.in", "1.in\n"}, {"1.ans", "1.ans\n"}}},
       {"a count out of range",
        pairs(1),
@@ -361,6 +375,19 @@ TEST(Run, ADirectoryHeldByAnotherRunIsLeftAlone) {
   EXPECT_EQ(warned.err,
             "pairconv: cannot lock '.' against other runs (Permission denied); going on "
             "without the lock\n");
+}
+
+// Someone at a terminal is told that pairconv waits for the count, once;
+// a count from a pipe or a file, or from --count, is read without a word.
+TEST(Run, SaysOnceThatItWaitsForACountTypedAtATerminal) {
+  const std::string waiting =
+      "pairconv: reading the count from standard input (a whole number, then Enter)\n";
+  FakeDisk typed(pairs(1));
+  EXPECT_EQ(run_on(typed, {}, "1\n", nullptr, true).err, waiting);
+  FakeDisk given(pairs(1));
+  EXPECT_EQ(run_on(given, {"-c", "1"}, "", nullptr, true).err, "");
+  FakeDisk piped(pairs(1));
+  EXPECT_EQ(run_on(piped, {}, "1\n").err, "");
 }
 
 // A request to stop lets the rename in progress finish, then the run says
