@@ -1,5 +1,7 @@
-// Makes a fresh fixture: DIR with pairs 1..N, each file holding a line of its
-// own. Usage: make_fixture DIR N
+// Makes a fresh fixture: DIR with pairs 1..N, empty files. A rename never
+// touches a file's data, and freeing data blocks is what makes removing a
+// fixture slow (a millisecond a file on a disk mounted with discard), so the
+// files have none. Usage: make_fixture DIR N
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,13 +17,11 @@ int main(int argc, char** argv) {
   }
   const long pairs = std::strtol(argv[2], nullptr, 10);
   char name[32];
-  char line[48];
   for (long pair = 1; pair <= pairs; ++pair) {
     for (const char* suffix : {"in", "ans"}) {
       std::snprintf(name, sizeof name, "%ld.%s", pair, suffix);
-      const int length = std::snprintf(line, sizeof line, "%s %ld\n", suffix, pair);
       const int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL, 0644);
-      if (fd < 0 || ::write(fd, line, static_cast<size_t>(length)) != length || ::close(fd) != 0) {
+      if (fd < 0 || ::close(fd) != 0) {
         std::perror(name);
         return 1;
       }

@@ -1,0 +1,48 @@
+// A baseline: one `mv -n SRC DST` process per file, then the manifest written
+// plainly. Usage: mv_per_file DIR < count
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+
+#include "bench_main.h"
+
+extern char** environ;
+
+namespace {
+
+bool move(const char* from, const char* to) {
+  char mv[] = "mv";
+  char no_clobber[] = "-n";
+  char* arguments[] = {mv, no_clobber, const_cast<char*>(from), const_cast<char*>(to), nullptr};
+  pid_t pid = 0;
+  int status = 0;
+  return ::posix_spawnp(&pid, "mv", nullptr, nullptr, arguments, environ) == 0 &&
+         ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int count = 0;
+  if (!enter_fixture_and_read_count(argc, argv, count)) {
+    return 2;
+  }
+  char from[32];
+  char to[32];
+  int failed = 0;
+  for (long pair = 1; pair <= count; ++pair) {
+    std::snprintf(from, sizeof from, "%ld.in", pair);
+    std::snprintf(to, sizeof to, ".%ld.in", pair);
+    failed += !move(from, to);
+    std::snprintf(from, sizeof from, "%ld.ans", pair);
+    std::snprintf(to, sizeof to, ".%ld.out", pair);
+    failed += !move(from, to);
+  }
+  std::FILE* manifest = std::fopen(".info", "w");
+  if (manifest == nullptr) {
+    return 1;
+  }
+  std::fprintf(manifest, "%d\n1000\n", count);
+  return (std::fclose(manifest) != 0 || failed != 0) ? 1 : 0;
+}
