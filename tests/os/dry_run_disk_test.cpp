@@ -16,13 +16,16 @@
 #include <string>
 #include <vector>
 
-#include "listing.h"
+#include "captured_run.h"
 #include "process.h"
 #include "real_disk.h"
 #include "run.h"
 
 namespace pairconv {
 namespace {
+
+using testing::as_foreseen;
+using testing::read_back;
 
 namespace fs = std::filesystem;
 
@@ -58,16 +61,6 @@ void make_tree(const fs::path& dir, const Tree& tree) {
       std::ofstream(dir / name) << contents;
     }
   }
-}
-
-std::string read_back(std::FILE* stream) {
-  std::rewind(stream);
-  std::string text;
-  for (int c; (c = std::fgetc(stream)) != EOF;) {
-    text += static_cast<char>(c);
-  }
-  std::fclose(stream);
-  return text;
 }
 
 // No request to stop ever comes; no handler is installed.
@@ -111,17 +104,6 @@ Outcome run_in(const fs::path& dir, const std::vector<std::string>& arguments, b
   outcome.out = read_back(out);
   outcome.err = read_back(err);
   return outcome;
-}
-
-std::string as_foreseen(std::string listing) {
-  for (const Deed deed : kEveryDeed) {
-    const std::string done = std::string(done_words(deed)) + " ";
-    const std::string foreseen = std::string(foreseen_words(deed)) + " ";
-    for (std::size_t at; (at = listing.find(done)) != std::string::npos;) {
-      listing.replace(at, done.size(), foreseen);
-    }
-  }
-  return listing;
 }
 
 class DryRunDiskTest : public ::testing::Test {

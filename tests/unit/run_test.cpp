@@ -13,11 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "captured_run.h"
 #include "fake_disk.h"
-#include "listing.h"
 
 namespace pairconv {
 namespace {
+
+using testing::as_foreseen;
+using testing::read_back;
 
 using testing::FakeDisk;
 using Tree = std::map<std::string, std::string>;
@@ -27,16 +30,6 @@ struct Outcome {
   std::string out;
   std::string err;
 };
-
-std::string read_back(std::FILE* stream) {
-  std::rewind(stream);
-  std::string text;
-  for (int c; (c = std::fgetc(stream)) != EOF;) {
-    text += static_cast<char>(c);
-  }
-  std::fclose(stream);
-  return text;
-}
 
 // Requests to stop as a test makes them: none, or one that arrives once the
 // run has asked `checks_before_request` times whether one came (it asks
@@ -89,18 +82,6 @@ std::vector<std::string> pairs(int count) {
     names.push_back(std::to_string(pair) + ".ans");
   }
   return names;
-}
-
-// What a listing says for a dry run where a real -v run says it did it.
-std::string as_foreseen(std::string listing) {
-  for (const Deed deed : kEveryDeed) {
-    const std::string done = std::string(done_words(deed)) + " ";
-    const std::string foreseen = std::string(foreseen_words(deed)) + " ";
-    for (std::size_t at; (at = listing.find(done)) != std::string::npos;) {
-      listing.replace(at, done.size(), foreseen);
-    }
-  }
-  return listing;
 }
 
 struct Situation {
