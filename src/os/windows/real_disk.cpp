@@ -22,6 +22,33 @@ bool exists(const std::wstring& path) {
   return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+SysError identify_file(const std::wstring& path, FileIdentity& identity) {
+  // No access is asked for, so a file that is open elsewhere, or read-only,
+  // can still be identified; a link is identified itself, not its target.
+  const HANDLE file = ::CreateFileW(
+      path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return last_error();
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  const bool known = ::GetFileInformationByHandle(file, &information) != 0;
+  const SysError error = known ? 0 : last_error();
+  ::CloseHandle(file);
+  if (known) {
+    identity = {information.dwVolumeSerialNumber,
+                (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+  }
+  return error;
+}
+
+// Whether `from` and `to` name one file: two links to it.
+bool one_file(const std::wstring& from, const std::wstring& to) {
+  FileIdentity source;
+  FileIdentity target;
+  return identify_file(from, source) == 0 && identify_file(to, target) == 0 && source == target;
+}
+
 }  // namespace
 
 SysError RealDisk::enter_directory(const std::string& dir) {
@@ -37,12 +64,16 @@ SysError RealDisk::rename_no_replace(const char* from, const char* to) {
   // Without MOVEFILE_REPLACE_EXISTING the move fails when `to` exists, in
   // the same step as the rename.
   const std::wstring source = widen(from);
-  if (!::MoveFileExW(source.c_str(), widen(to).c_str(), 0)) {
+  const std::wstring target = widen(to);
+  if (!::MoveFileExW(source.c_str(), target.c_str(), 0)) {
     return last_error();
   }
   // Wine reports a move onto another link of the same file as done and
-  // leaves both names, as POSIX rename does; the name is still there then.
-  if (exists(source)) {
+  // leaves both names, as POSIX rename does: the old name then still names
+  // the moved file. It may also answer for another file, one whose name
+  // differs only in letter case (1.IN beside 1.in in a case-sensitive
+  // directory), and then the move was done. Most often it is gone.
+  if (exists(source) && one_file(source, target)) {
     return ERROR_ALREADY_EXISTS;
   }
   return 0;
@@ -115,23 +146,7 @@ SysError RealDisk::read_file_start(const char* path, std::size_t max_bytes, std:
 }
 
 SysError RealDisk::identify(const char* path, FileIdentity& identity) {
-  // No access is asked for, so a file that is open elsewhere, or read-only,
-  // can still be identified; a link is identified itself, not its target.
-  const HANDLE file = ::CreateFileW(
-      widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    return last_error();
-  }
-  BY_HANDLE_FILE_INFORMATION information{};
-  const bool known = ::GetFileInformationByHandle(file, &information) != 0;
-  const SysError error = known ? 0 : last_error();
-  ::CloseHandle(file);
-  if (known) {
-    identity = {information.dwVolumeSerialNumber,
-                (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
-  }
-  return error;
+  return identify_file(widen(path), identity);
 }
 
 SysError RealDisk::remove_file(const char* path) {
