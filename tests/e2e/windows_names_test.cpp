@@ -1,9 +1,11 @@
 // Names that Windows treats its own way: a name differing from a data file's
 // only in letter case, which a case-sensitive directory (or a Linux
-// directory seen through Wine) holds beside it.
+// directory seen through Wine) holds beside it, and the reserved device
+// names (NUL, AUX.in, COM1.txt), which are devices in every folder.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -56,6 +58,20 @@ TEST(WindowsNames, ANameInOtherLetterCaseIsLeftBesideTheMovedFile) {
       EXPECT_EQ(undone.status, 0) << context << ": " << undone.err;
       EXPECT_EQ(read_tree(real.path()), original) << context;
     }
+  }
+}
+
+TEST(WindowsNames, ADeviceOrAFileIsNoDirectoryToWorkIn) {
+  for (const std::string name : {"NUL", "aux.in", "Com1.txt", "1.in"}) {
+    TempDir dir;
+    make_pairs(dir.path(), 1);
+    const Tree before = read_tree(dir.path());
+    const RunResult result = run_pairconv(dir.path(), {"-C", name, "-c", "1"});
+    EXPECT_EQ(result.status, 2) << name << ": " << result.err;
+    EXPECT_THAT(result.err, StartsWith("pairconv: cannot change to directory '" + name + "': "))
+        << name;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_EQ(read_tree(dir.path()), before) << name;
   }
 }
 

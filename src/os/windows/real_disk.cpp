@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 
 #include "file_contents.h"
 #include "permission_checks.h"
@@ -49,10 +50,38 @@ bool one_file(const std::wstring& from, const std::wstring& to) {
   return identify_file(from, source) == 0 && identify_file(to, target) == 0 && source == target;
 }
 
+bool in_device_namespace(std::wstring_view path) {
+  const auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+  return path.size() >= 4 && separator(path[0]) && separator(path[1]) && path[2] == L'.' &&
+         separator(path[3]);
+}
+
+// Whether Windows takes `path` for a device, by its own rules of which names
+// are reserved: its full path is then one in the device namespace (\\.\NUL),
+// though `path` was not written as one.
+bool names_a_device(const std::wstring& path) {
+  const DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  std::wstring full(size, L'\0');
+  const DWORD length = size == 0 ? 0 : ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  full.resize(length < size ? length : 0);
+  return in_device_namespace(full) && !in_device_namespace(path);
+}
+
 }  // namespace
 
 SysError RealDisk::enter_directory(const std::string& dir) {
-  return ::SetCurrentDirectoryW(widen(dir).c_str()) ? 0 : last_error();
+  // SetCurrentDirectoryW may enter a device, such as NUL or AUX.in (the
+  // reserved names are devices in every folder), where the run would then
+  // fail at every file. A name that is not there is left to it to report.
+  const std::wstring path = widen(dir);
+  if (names_a_device(path)) {
+    return ERROR_DIRECTORY;
+  }
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    return ERROR_DIRECTORY;
+  }
+  return ::SetCurrentDirectoryW(path.c_str()) ? 0 : last_error();
 }
 
 DirectoryClaim RealDisk::claim_directory() {
