@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 
 #include "file_contents.h"
 #include "permission_checks.h"
@@ -22,10 +23,65 @@ bool exists(const std::wstring& path) {
   return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+SysError identify_file(const std::wstring& path, FileIdentity& identity) {
+  // No access is asked for, so a file that is open elsewhere, or read-only,
+  // can still be identified; a link is identified itself, not its target.
+  const HANDLE file = ::CreateFileW(
+      path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return last_error();
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  const bool known = ::GetFileInformationByHandle(file, &information) != 0;
+  const SysError error = known ? 0 : last_error();
+  ::CloseHandle(file);
+  if (known) {
+    identity = {information.dwVolumeSerialNumber,
+                (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+  }
+  return error;
+}
+
+// Whether `from` and `to` name one file: two links to it.
+bool one_file(const std::wstring& from, const std::wstring& to) {
+  FileIdentity source;
+  FileIdentity target;
+  return identify_file(from, source) == 0 && identify_file(to, target) == 0 && source == target;
+}
+
+bool in_device_namespace(std::wstring_view path) {
+  const auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+  return path.size() >= 4 && separator(path[0]) && separator(path[1]) && path[2] == L'.' &&
+         separator(path[3]);
+}
+
+// Whether Windows takes `path` for a device, by its own rules of which names
+// are reserved: its full path is then one in the device namespace (\\.\NUL),
+// though `path` was not written as one.
+bool names_a_device(const std::wstring& path) {
+  const DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  std::wstring full(size, L'\0');
+  const DWORD length = size == 0 ? 0 : ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  full.resize(length < size ? length : 0);
+  return in_device_namespace(full) && !in_device_namespace(path);
+}
+
 }  // namespace
 
 SysError RealDisk::enter_directory(const std::string& dir) {
-  return ::SetCurrentDirectoryW(widen(dir).c_str()) ? 0 : last_error();
+  // SetCurrentDirectoryW may enter a device, such as NUL or AUX.in (the
+  // reserved names are devices in every folder), where the run would then
+  // fail at every file. A name that is not there is left to it to report.
+  const std::wstring path = widen(dir);
+  if (names_a_device(path)) {
+    return ERROR_DIRECTORY;
+  }
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    return ERROR_DIRECTORY;
+  }
+  return ::SetCurrentDirectoryW(path.c_str()) ? 0 : last_error();
 }
 
 DirectoryClaim RealDisk::claim_directory() {
@@ -37,12 +93,16 @@ SysError RealDisk::rename_no_replace(const char* from, const char* to) {
   // Without MOVEFILE_REPLACE_EXISTING the move fails when `to` exists, in
   // the same step as the rename.
   const std::wstring source = widen(from);
-  if (!::MoveFileExW(source.c_str(), widen(to).c_str(), 0)) {
+  const std::wstring target = widen(to);
+  if (!::MoveFileExW(source.c_str(), target.c_str(), 0)) {
     return last_error();
   }
   // Wine reports a move onto another link of the same file as done and
-  // leaves both names, as POSIX rename does; the name is still there then.
-  if (exists(source)) {
+  // leaves both names, as POSIX rename does: the old name then still names
+  // the moved file. It may also answer for another file, one whose name
+  // differs only in letter case (1.IN beside 1.in in a case-sensitive
+  // directory), and then the move was done. Most often it is gone.
+  if (exists(source) && one_file(source, target)) {
     return ERROR_ALREADY_EXISTS;
   }
   return 0;
@@ -115,23 +175,7 @@ SysError RealDisk::read_file_start(const char* path, std::size_t max_bytes, std:
 }
 
 SysError RealDisk::identify(const char* path, FileIdentity& identity) {
-  // No access is asked for, so a file that is open elsewhere, or read-only,
-  // can still be identified; a link is identified itself, not its target.
-  const HANDLE file = ::CreateFileW(
-      widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    return last_error();
-  }
-  BY_HANDLE_FILE_INFORMATION information{};
-  const bool known = ::GetFileInformationByHandle(file, &information) != 0;
-  const SysError error = known ? 0 : last_error();
-  ::CloseHandle(file);
-  if (known) {
-    identity = {information.dwVolumeSerialNumber,
-                (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
-  }
-  return error;
+  return identify_file(widen(path), identity);
 }
 
 SysError RealDisk::remove_file(const char* path) {
