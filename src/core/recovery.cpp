@@ -12,7 +12,71 @@ bool is_ascii_alphanumeric(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-std::string quote_for_posix(std::string_view word) {
+// Whether `word` is UTF-8 as RFC 3629 has it: no overlong form, no
+// surrogate, nothing beyond U+10FFFF, no sequence cut short.
+bool is_utf8(std::string_view word) {
+  std::size_t index = 0;
+  while (index < word.size()) {
+    const auto lead = static_cast<unsigned char>(word[index]);
+    std::size_t length = 0;
+    // The range the byte after the lead may take; the others are 80 to BF.
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead < 0x80) {
+      length = 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      low = lead == 0xE0 ? 0xA0 : 0x80;
+      high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      low = lead == 0xF0 ? 0x90 : 0x80;
+      high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+      return false;
+    }
+    if (word.size() - index < length) {
+      return false;
+    }
+    for (std::size_t next = 1; next < length; ++next) {
+      const auto byte = static_cast<unsigned char>(word[index + next]);
+      if (byte < (next == 1 ? low : 0x80) || byte > (next == 1 ? high : 0xBF)) {
+        return false;
+      }
+    }
+    index += length;
+  }
+  return true;
+}
+
+// A word that is not UTF-8 as printf makes it, in printable ASCII, which a
+// UTF-8 terminal shows and copies byte for byte: "$(printf 'caf\351')".
+// Nothing when it ends in a line break, which $(...) would drop.
+std::optional<std::string> printf_for_posix(std::string_view word) {
+  if (word.ends_with('\n')) {
+    return std::nullopt;
+  }
+  std::string format;
+  for (const char c : word) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\\' || c == '%') {
+      format += {c, c};
+    } else if (byte < 0x20 || byte > 0x7E || c == '\'') {
+      format += {'\\', static_cast<char>('0' + (byte >> 6)),
+                 static_cast<char>('0' + ((byte >> 3) & 7)), static_cast<char>('0' + (byte & 7))};
+    } else {
+      format += c;
+    }
+  }
+  return "\"$(printf '" + format + "')\"";
+}
+
+std::optional<std::string> quote_for_posix(std::string_view word) {
+  if (!is_utf8(word)) {
+    return printf_for_posix(word);
+  }
   std::string in_quotes = "'";
   for (const char c : word) {
     if (c == '\'') {
@@ -95,8 +159,13 @@ std::string interruption_message(const StoppedRun& run, ShellFamily family) {
     if (const auto in_quotes = quote_for_shell(*run.directory, family)) {
       program += " -C " + *in_quotes;
     } else {
-      preamble = "; no quoting of \"" + *run.directory +
-                 "\" is safe to paste into cmd or PowerShell, so run these in that directory";
+      // The name itself is left out for sh, where it would not copy either.
+      preamble = family == ShellFamily::kPosix
+                     ? "; no quoting of the directory's name is safe to paste into sh (it is not "
+                       "UTF-8 and ends in a line break), so run these in that directory"
+                     : "; no quoting of \"" + *run.directory +
+                           "\" is safe to paste into cmd or PowerShell, so run these in that "
+                           "directory";
     }
   }
   const std::string forward = program + (run.undo ? " --undo" : "") + count_option(run.count);

@@ -19,6 +19,14 @@ class DirectoryLock {
   // the data and two spellings of one directory meet.
   static DirectoryLock claim_current_directory();
 
+  // Whether another run holds the current directory, found without taking
+  // the claim even for an instant, so that a dry run never stands in a real
+  // run's way: kHeldElsewhere, with the holder where the system can tell
+  // it, or kHeld when no other run is seen. On Linux the other run's flock
+  // is read from /proc/locks (elsewhere on POSIX nothing is seen); on
+  // Windows the directory's mutex exists while a run has it open.
+  static DirectoryClaim look_at_current_directory();
+
   DirectoryLock(DirectoryLock&& other) noexcept : claim_(other.claim_), handle_(other.handle_) {
     other.handle_ = -1;
   }

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "directory_lock.h"
 #include "real_disk.h"
 
 namespace pairconv {
@@ -18,8 +19,10 @@ class DryRunDisk final : public Disk {
   ~DryRunDisk() override;
 
   SysError enter_directory(const std::string& dir) override { return reads_.enter_directory(dir); }
-  // A dry run changes nothing, so it needs no claim on the directory.
-  DirectoryClaim claim_directory() override { return {}; }
+  // A dry run changes nothing, so it takes no claim on the directory; it
+  // only looks whether another run holds it, as the real run would be
+  // refused there.
+  DirectoryClaim claim_directory() override { return DirectoryLock::look_at_current_directory(); }
   SysError list_directory(const std::function<void(std::string_view name)>& visit) override {
     return reads_.list_directory(visit);
   }

@@ -65,10 +65,8 @@ TEST(Overlap, ASecondRunOfAnyKindIsRefusedAndChangesNothing) {
         << context;
     EXPECT_EQ(result.out, "") << context << ": it renamed something";
   }
-  // A dry run changes nothing, so it needs no claim and is not refused.
-  const RunResult preview = run_pairconv(data, {"-n", "-c", count});
-  EXPECT_NE(preview.status, 2);
-  EXPECT_THAT(preview.err, ::testing::Not(::testing::HasSubstr("another pairconv")));
+  // A dry run takes no claim, but says that the directory is busy, as the
+  // real run would (tests/e2e/busy_directory_test.cpp).
 
   // Had any second run moved a file, the first would have failed to, or the
   // tree would differ from a whole conversion's.

@@ -14,12 +14,13 @@ namespace fs = std::filesystem;
 
 // A child process claims a directory and holds it until told to go; the
 // parent's claim meanwhile fails and names the child, and succeeds once the
-// child has ended.
-TEST(DirectoryLock, ASecondClaimFailsAndNamesTheHolderUntilItEnds) {
+// child has ended. A look, which takes nothing, sees the same.
+TEST(DirectoryLock, ASecondClaimOrALookFindsTheHolderUntilItEnds) {
   std::string pattern = (fs::temp_directory_path() / "pairconv-lock-XXXXXX").string();
   ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
   const fs::path before = fs::current_path();
   fs::current_path(pattern);
+  EXPECT_EQ(DirectoryLock::look_at_current_directory().outcome, DirectoryClaim::Outcome::kHeld);
 
   int claimed[2];
   int release[2];
@@ -43,9 +44,13 @@ TEST(DirectoryLock, ASecondClaimFailsAndNamesTheHolderUntilItEnds) {
     EXPECT_EQ(second.claim().outcome, DirectoryClaim::Outcome::kHeldElsewhere);
     EXPECT_EQ(second.claim().holder, child);
   }
+  const DirectoryClaim look = DirectoryLock::look_at_current_directory();
+  EXPECT_EQ(look.outcome, DirectoryClaim::Outcome::kHeldElsewhere);
+  EXPECT_EQ(look.holder, child);
   ASSERT_EQ(::write(release[1], "x", 1), 1);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_EQ(DirectoryLock::look_at_current_directory().outcome, DirectoryClaim::Outcome::kHeld);
   {
     const DirectoryLock third = DirectoryLock::claim_current_directory();
     EXPECT_EQ(third.claim().outcome, DirectoryClaim::Outcome::kHeld);

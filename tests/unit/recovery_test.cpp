@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -38,6 +40,55 @@ TEST(QuoteForShell, EveryShellOfTheFamilyReadsTheWordBackOrNoneIsOffered) {
   for (const auto& c : cases) {
     EXPECT_EQ(quote_for_shell(c.word, c.family), c.quoted) << c.word;
   }
+}
+
+// Names that are not UTF-8, which a UTF-8 terminal would show and copy as
+// U+FFFD, and the printable ASCII they are printed in.
+const struct {
+  const char* word;
+  std::optional<std::string> quoted;
+} kNotUtf8[] = {
+    {"caf\xE9", R"q("$(printf 'caf\351')")q"},  // Latin-1
+    {"50% it's a\\b\xE9", R"q("$(printf '50%% it\047s a\\b\351')")q"},
+    {"\xE9"
+     "1\nx\"`$(y)\x7F",
+     R"q("$(printf '\3511\012x"`$(y)\177')")q"},
+    {"caf\xC3\xA9 \xC3", R"q("$(printf 'caf\303\251 \303')")q"},  // é, then half of one
+    {"\xC0\xAF", R"q("$(printf '\300\257')")q"},                  // an overlong /
+    {"\xED\xA0\x80", R"q("$(printf '\355\240\200')")q"},          // a surrogate
+    {"\xF4\x90\x80\x80", R"q("$(printf '\364\220\200\200')")q"},  // beyond U+10FFFF
+    // $(...) drops trailing line breaks, so no such form keeps them.
+    {"caf\xE9\n", std::nullopt},
+};
+
+TEST(QuoteForShell, ANameThatIsNotUtf8IsPrintedInPrintableAscii) {
+  for (const auto& c : kNotUtf8) {
+    EXPECT_EQ(quote_for_shell(c.word, ShellFamily::kPosix), c.quoted) << c.word;
+  }
+  // UTF-8 keeps its form, line breaks and all.
+  EXPECT_EQ(quote_for_shell("caf\xC3\xA9\n", ShellFamily::kPosix), "'caf\xC3\xA9\n'");
+}
+
+TEST(QuoteForShell, ANameThatIsNotUtf8ReachesTheProgramByteForByteFromShAndBash) {
+  for (const char* shell : {"sh", "bash"}) {
+    for (const auto& c : kNotUtf8) {
+      const auto quoted = quote_for_shell(c.word, ShellFamily::kPosix);
+      if (!quoted) {
+        continue;
+      }
+      // The command as a user pastes it, handed over unchanged in the environment.
+      ASSERT_EQ(::setenv("PAIRCONV_PASTED", ("printf '%s' " + *quoted).c_str(), 1), 0);
+      FILE* output = ::popen((std::string(shell) + " -c \"$PAIRCONV_PASTED\"").c_str(), "r");
+      ASSERT_NE(output, nullptr);
+      std::string got;
+      for (int byte; (byte = std::fgetc(output)) != EOF;) {
+        got += static_cast<char>(byte);
+      }
+      EXPECT_EQ(::pclose(output), 0) << shell << ": " << *quoted;
+      EXPECT_EQ(got, c.word) << shell << ": " << *quoted;
+    }
+  }
+  ::unsetenv("PAIRCONV_PASTED");
 }
 
 TEST(InterruptionMessage, NamesTheWayForwardAndTheWayBack) {
@@ -89,6 +140,11 @@ TEST(InterruptionMessage, NamesTheWayForwardAndTheWayBack) {
        "interrupted after 1,234 of 4,000 renames; no quoting of \"%CD%\" is safe to paste into "
        "cmd or PowerShell, so run these in that directory; to finish: pairconv --resume "
        "--count=2000; to roll back: pairconv --undo --resume --count=2000"},
+      {"a name no quoting keeps", "caf\xE9\n", false, false, no_manifest, 617, posix,
+       "interrupted after 1,234 of 4,000 renames; no quoting of the directory's name is safe to "
+       "paste into sh (it is not UTF-8 and ends in a line break), so run these in that "
+       "directory; to finish: pairconv --resume --count=2000; to roll back: pairconv --undo "
+       "--resume --count=2000"},
   };
   for (const auto& c : cases) {
     const StoppedRun run{c.directory, c.undo, c.dry_run, 2000, c.recorded, 1234, c.last_pair_moved};

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -22,12 +23,13 @@ namespace pairconv {
 namespace {
 
 // The process other than this one holding an flock on the current
-// directory, from /proc/locks; 0 when it cannot be told.
-std::int64_t holder_of_lock_on_current_directory() {
+// directory, from /proc/locks; nothing when none is listed there (nor is a
+// process of another PID namespace, nor any outside Linux).
+std::optional<std::int64_t> holder_of_lock_on_current_directory() {
 #if defined(__linux__)
   struct stat status {};
   if (::stat(".", &status) != 0) {
-    return 0;
+    return std::nullopt;
   }
   std::ifstream locks("/proc/locks");
   // "1: FLOCK  ADVISORY  WRITE 4242 08:01:1234567 0 EOF"
@@ -47,9 +49,9 @@ std::int64_t holder_of_lock_on_current_directory() {
       return pid;
     }
   }
-  return 0;
+  return std::nullopt;
 #else
-  return 0;
+  return std::nullopt;
 #endif
 }
 
@@ -77,13 +79,21 @@ DirectoryLock DirectoryLock::claim_current_directory() {
       // NFS, for one, refuses an flock on a directory (EBADF).
       return {{.outcome = DirectoryClaim::Outcome::kUnsupported, .error = lock_error}, -1};
     }
-    const std::int64_t other_run = holder_of_lock_on_current_directory();
+    const std::int64_t other_run = holder_of_lock_on_current_directory().value_or(0);
     // cppcheck-suppress knownConditionTrueFalse ; the holder is known on Linux only
     if (other_run != 0 || attempt == kAttempts) {
       ::close(fd);
       return {{.outcome = DirectoryClaim::Outcome::kHeldElsewhere, .holder = other_run}, -1};
     }
   }
+}
+
+DirectoryClaim DirectoryLock::look_at_current_directory() {
+  const std::optional<std::int64_t> other_run = holder_of_lock_on_current_directory();
+  if (!other_run) {
+    return {};
+  }
+  return {.outcome = DirectoryClaim::Outcome::kHeldElsewhere, .holder = *other_run};
 }
 
 DirectoryLock::~DirectoryLock() {

@@ -8,28 +8,40 @@
 
 namespace pairconv {
 
-DirectoryLock DirectoryLock::claim_current_directory() {
+namespace {
+
+// The name of the current directory's mutex, made from its volume serial
+// number and file ID so that two spellings of one directory meet; the
+// system's error when the directory cannot be asked.
+SysError name_mutex_of_current_directory(wchar_t (&name)[80]) {
   const HANDLE directory = ::CreateFileW(
       L".", FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (directory == INVALID_HANDLE_VALUE) {
-    return {{.outcome = DirectoryClaim::Outcome::kUnsupported,
-             .error = static_cast<SysError>(::GetLastError())},
-            -1};
+    return static_cast<SysError>(::GetLastError());
   }
   BY_HANDLE_FILE_INFORMATION information{};
   const bool known = ::GetFileInformationByHandle(directory, &information) != 0;
   const SysError information_error = known ? 0 : static_cast<SysError>(::GetLastError());
   ::CloseHandle(directory);
   if (!known) {
-    return {{.outcome = DirectoryClaim::Outcome::kUnsupported, .error = information_error}, -1};
+    return information_error;
   }
   // Global, so that runs in other sessions on the machine meet too.
-  wchar_t name[80];
   std::swprintf(name, sizeof name / sizeof name[0], L"Global\\pairconv-%08lx-%08lx%08lx",
                 static_cast<unsigned long>(information.dwVolumeSerialNumber),
                 static_cast<unsigned long>(information.nFileIndexHigh),
                 static_cast<unsigned long>(information.nFileIndexLow));
+  return 0;
+}
+
+}  // namespace
+
+DirectoryLock DirectoryLock::claim_current_directory() {
+  wchar_t name[80];
+  if (const SysError error = name_mutex_of_current_directory(name); error != 0) {
+    return {{.outcome = DirectoryClaim::Outcome::kUnsupported, .error = error}, -1};
+  }
   const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, name);
   if (mutex == nullptr) {
     // Another user's run holds a mutex of that name that this user may not open.
@@ -46,6 +58,25 @@ DirectoryLock DirectoryLock::claim_current_directory() {
   }
   ::CloseHandle(mutex);
   return {{.outcome = DirectoryClaim::Outcome::kHeldElsewhere}, -1};
+}
+
+DirectoryClaim DirectoryLock::look_at_current_directory() {
+  wchar_t name[80];
+  if (name_mutex_of_current_directory(name) != 0) {
+    return {};
+  }
+  // The mutex lives while a run has it open: opened only to see that it
+  // exists, never waited on, so this look owns nothing.
+  const HANDLE mutex = ::OpenMutexW(SYNCHRONIZE, FALSE, name);
+  if (mutex != nullptr) {
+    ::CloseHandle(mutex);
+    return {.outcome = DirectoryClaim::Outcome::kHeldElsewhere};
+  }
+  // Another user's run holds one this user may not open.
+  if (::GetLastError() == ERROR_ACCESS_DENIED) {
+    return {.outcome = DirectoryClaim::Outcome::kHeldElsewhere};
+  }
+  return {};
 }
 
 DirectoryLock::~DirectoryLock() {
