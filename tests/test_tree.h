@@ -66,6 +66,7 @@ struct RunResult {
 // A started pairconv that has not been waited for.
 struct RunningProgram {
   pid_t pid = -1;
+  std::filesystem::path in_file;
   std::filesystem::path out_file;
   std::filesystem::path err_file;
   int out_pipe = -1;  // in place of the files when files may not grow
