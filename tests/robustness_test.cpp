@@ -80,14 +80,6 @@ Consistency expect_consistent(const fs::path& dir, int pairs, int count) {
   return found;
 }
 
-// The tree an uninterrupted run leaves in make_pairs(pairs).
-Tree converted_tree(int pairs) {
-  TempDir dir;
-  make_pairs(dir.path(), pairs);
-  EXPECT_EQ(run_pairconv(dir.path(), {"-c", std::to_string(pairs)}).status, 0);
-  return read_tree(dir.path());
-}
-
 // Runs `arguments` in a copy of `dir` and returns the tree it leaves.
 Tree tree_after(const fs::path& dir, const std::vector<std::string>& arguments,
                 const std::string& context) {
@@ -214,17 +206,6 @@ TEST(Interruption, KilledAtAnyPointLosesNothing) {
   }
 }
 
-// The command line a message names after `label` ("to finish: "), as printed.
-std::string named_command(const std::string& message, const std::string& label) {
-  const std::size_t start = message.find(label);
-  if (start == std::string::npos) {
-    ADD_FAILURE() << "no " << label << "in " << message;
-    return "false";
-  }
-  const std::size_t from = start + label.size();
-  return message.substr(from, message.find_first_of(";\n", from) - from);
-}
-
 // Each case holds a -v run in its listing pipe, lets it go on for `listed`
 // bytes of listing, and interrupts it there.
 TEST(Interruption, SigintStopsAfterTheRenameInProgressAndNamesTheWayOut) {
@@ -258,11 +239,11 @@ TEST(Interruption, SigintStopsAfterTheRenameInProgressAndNamesTheWayOut) {
     TempDir copy;
     fs::copy(parent.path(), copy.path(), fs::copy_options::recursive);
     const RunResult finish =
-        run_printed_command(parent.path(), named_command(result.err, "to finish: "));
+        run_printed_command(parent.path(), printed_command(result.err, "to finish: "));
     EXPECT_EQ(finish.status, 0) << at << ": " << finish.err;
     EXPECT_EQ(read_tree(data), finished) << at;
     const RunResult roll_back =
-        run_printed_command(copy.path(), named_command(result.err, "to roll back: "));
+        run_printed_command(copy.path(), printed_command(result.err, "to roll back: "));
     EXPECT_EQ(roll_back.status, 0) << at << ": " << roll_back.err;
     EXPECT_EQ(read_tree(copy / "my data"), original) << at;
   }
@@ -331,7 +312,7 @@ TEST(Interruption, RollingBackAPartialUndoGivesBackTheManifestItHad) {
                            std::to_string(recorded) + ", undo of " + std::to_string(undone);
     ASSERT_EQ(result.status, 128 + SIGINT) << at << ": " << result.err;
     const RunResult rolled_back =
-        run_printed_command(dir.path(), named_command(result.err, "to roll back: "));
+        run_printed_command(dir.path(), printed_command(result.err, "to roll back: "));
     EXPECT_EQ(rolled_back.status, 0) << at << ": " << rolled_back.err;
     EXPECT_EQ(read_tree(dir.path()), converted) << at;
   }

@@ -162,6 +162,17 @@ void make_pairs(const fs::path& dir, int count) {
   }
 }
 
+Tree converted_tree(int count) {
+  Tree tree;
+  for (int pair = 1; pair <= count; ++pair) {
+    const std::string n = std::to_string(pair);
+    tree["." + n + ".in"] = data_contents(n + ".in");
+    tree["." + n + ".out"] = data_contents(n + ".ans");
+  }
+  tree[".info"] = expected_manifest(count);
+  return tree;
+}
+
 bool target_is_windows() {
   static const bool windows = pairconv_command().back().ends_with(".exe");
   return windows;
@@ -423,6 +434,16 @@ RunResult wait_for(const RunningProgram& program) {
   std::error_code ignored;
   fs::remove_all(program.out_file.parent_path(), ignored);
   return result;
+}
+
+std::string printed_command(const std::string& message, const std::string& label) {
+  const std::size_t start = message.find(label);
+  if (start == std::string::npos) {
+    ADD_FAILURE() << "no " << label << "in " << message;
+    return "false";
+  }
+  const std::size_t from = start + label.size();
+  return message.substr(from, message.find_first_of(";\n", from) - from);
 }
 
 RunResult run_printed_command(const fs::path& dir, const std::string& command) {

@@ -40,6 +40,10 @@ void make_pairs(const std::filesystem::path& dir, int count);
 // The contents make_pairs gives a file.
 std::string data_contents(const std::string& name);
 
+// The tree a whole run for `count` leaves in make_pairs(count): every pair
+// under its new name with its contents, and the manifest.
+Tree converted_tree(int count);
+
 // The user and group nobody, which an ordinary user's test runs as.
 inline constexpr uid_t kNobody = 65534;
 
@@ -111,6 +115,11 @@ void wait_until_stopped(const RunningProgram& program);
 // ends turned into LF. A listing pipe is drained first, which lets a held
 // program go on.
 RunResult wait_for(const RunningProgram& program);
+
+// The command line an interrupted run's message names after `label` ("to
+// finish: ", "to roll back: "), as printed: up to the next ";" or the end of
+// its line. A message that names none fails the test.
+std::string printed_command(const std::string& message, const std::string& label);
 
 // Runs a command line that pairconv printed, as printed, with sh in `dir`,
 // its word "pairconv" being the native pairconv under test.
