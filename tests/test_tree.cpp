@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -350,13 +351,25 @@ void keep_test_ends(StreamPipes& pipes, RunningProgram& program) {
   }
 }
 
+// Forks, with the child's standard streams on a new terminal whose master
+// side goes into `program` when the options ask for it.
+pid_t fork_for(RunningProgram& program, const RunOptions& options) {
+  if (!options.on_terminal) {
+    return ::fork();
+  }
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 200;  // no listing line wraps
+  return ::forkpty(&program.terminal, nullptr, nullptr, &size);
+}
+
 }  // namespace
 
 RunningProgram start_command(const fs::path& dir, std::vector<std::string> words,
                              const RunOptions& options) {
   RunningProgram program = with_stream_files(options);
   StreamPipes pipes = open_stream_pipes(options);
-  program.pid = ::fork();
+  program.pid = fork_for(program, options);
   if (program.pid < 0) {
     throw std::runtime_error("fork failed");
   }
@@ -364,7 +377,9 @@ RunningProgram start_command(const fs::path& dir, std::vector<std::string> words
     if (options.own_process_group) {
       ::setpgid(0, 0);
     }
-    connect_standard_streams(program, pipes, options);
+    if (!options.on_terminal) {
+      connect_standard_streams(program, pipes, options);
+    }
     set_up_process(options);
     exec_in(dir, words);
   }
@@ -390,6 +405,56 @@ std::string read_listing(const RunningProgram& program, std::size_t bytes) {
     listing.append(buffer, static_cast<std::size_t>(got));
   }
   return listing;
+}
+
+namespace {
+
+// The text a terminal shows for `raw` output: without control sequences and
+// carriage returns.
+std::string shown_on_terminal(const std::string& raw) {
+  std::string text;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\x1b' && i + 1 < raw.size() && raw[i + 1] == '[') {
+      // CSI: parameters and intermediates, then one final byte. Wine's
+      // console may draw a blank as a move of the cursor to the right.
+      const std::size_t start = i + 2;
+      for (i = start; i < raw.size() && (raw[i] < 0x40 || raw[i] > 0x7e); ++i) {
+      }
+      if (i < raw.size() && raw[i] == 'C') {
+        const int moves = i > start ? std::atoi(raw.substr(start, i - start).c_str()) : 1;
+        text.append(static_cast<std::size_t>(moves), ' ');
+      }
+    } else if (raw[i] == '\x1b' && i + 1 < raw.size() && raw[i + 1] == ']') {
+      // OSC, such as a window title, up to BEL or ST.
+      for (i += 2; i < raw.size() && raw[i] != '\a' && raw[i] != '\x1b'; ++i) {
+      }
+      i += i < raw.size() && raw[i] == '\x1b' ? 1 : 0;
+    } else if (raw[i] != '\r') {
+      text += raw[i];
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string read_terminal(const RunningProgram& program, const std::string& expected) {
+  std::string raw;
+  std::string shown;
+  char buffer[4096];
+  while (shown.find(expected) == std::string::npos) {
+    const ssize_t got = ::read(program.terminal, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    // Once no process has the terminal open, reading it fails with EIO.
+    if (got <= 0) {
+      break;
+    }
+    raw.append(buffer, static_cast<std::size_t>(got));
+    shown = shown_on_terminal(raw);
+  }
+  return shown;
 }
 
 std::vector<std::string> with_test_shim(std::vector<std::string> settings) {
@@ -418,6 +483,9 @@ RunResult wait_for(const RunningProgram& program) {
   }
   int wait_status = 0;
   while (::waitpid(program.pid, &wait_status, 0) < 0 && errno == EINTR) {
+  }
+  if (program.terminal >= 0) {
+    ::close(program.terminal);
   }
   RunResult result;
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
