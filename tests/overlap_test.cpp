@@ -3,6 +3,7 @@
 // link and unlink still lose no file.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -92,13 +93,23 @@ TEST(Overlap, WithoutALockRunsRenamingByLinkLoseNoFile) {
 
   // Runs at once, resumed ones among them, remove names the others are
   // between the link and the unlink of: no file may end under neither name.
+  // Each run stops itself (the shim) just before its first rename; once all
+  // three are stopped there, each in its pass, they go on together.
   TempDir dir;
   make_pairs(dir.path(), kPairs);
   const std::vector<std::vector<std::string>> runs = {
       {"--resume", "-c", count}, {"--resume", "-c", count}, {"-c", count}};
+  RunOptions held = shimmed;
+  held.environment.push_back("PAIRCONV_SHIM_STOP_AT_RENAME=1");
   std::vector<RunningProgram> started;
   for (const auto& arguments : runs) {
-    started.push_back(start_pairconv(dir.path(), arguments, shimmed));
+    started.push_back(start_pairconv(dir.path(), arguments, held));
+  }
+  for (const RunningProgram& program : started) {
+    wait_until_stopped(program);
+  }
+  for (const RunningProgram& program : started) {
+    ::kill(program.pid, SIGCONT);
   }
   for (const RunningProgram& program : started) {
     wait_for(program);
