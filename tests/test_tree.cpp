@@ -468,7 +468,11 @@ std::vector<std::string> with_test_shim(std::vector<std::string> settings) {
 
 void wait_until_stopped(const RunningProgram& program) {
   int status = 0;
-  while (::waitpid(program.pid, &status, WUNTRACED) == program.pid && !WIFSTOPPED(status)) {
+  pid_t waited = -1;
+  while ((waited = ::waitpid(program.pid, &status, WUNTRACED)) < 0 && errno == EINTR) {
+  }
+  if (waited != program.pid || !WIFSTOPPED(status)) {
+    ADD_FAILURE() << "the program ended (wait status " << status << ") instead of stopping";
   }
 }
 

@@ -118,7 +118,8 @@ std::string read_terminal(const RunningProgram& program, const std::string& expe
 // native pairconv, with its settings ("PAIRCONV_SHIM_REFUSE=lock", ...).
 std::vector<std::string> with_test_shim(std::vector<std::string> settings);
 
-// Waits until a started program has stopped itself (the shim's SIGSTOP).
+// Waits until a started program has stopped itself (the shim's SIGSTOP);
+// one that ends instead fails the test.
 void wait_until_stopped(const RunningProgram& program);
 
 // Waits for a started pairconv and collects what it wrote, with CR LF line
