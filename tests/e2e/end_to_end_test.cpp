@@ -15,18 +15,6 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-// A tree with pairs 1..count converted and the manifest written.
-Tree converted_tree(int count) {
-  Tree tree;
-  for (int pair = 1; pair <= count; ++pair) {
-    const std::string n = std::to_string(pair);
-    tree["." + n + ".in"] = data_contents(n + ".in");
-    tree["." + n + ".out"] = data_contents(n + ".ans");
-  }
-  tree[".info"] = expected_manifest(count);
-  return tree;
-}
-
 // Whether an error line names both files of a rename.
 ::testing::Matcher<std::string> rename_error(const std::string& from, const std::string& to) {
   return StartsWith("pairconv: cannot rename '" + from + "' to '" + to + "': ");

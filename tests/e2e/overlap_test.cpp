@@ -3,6 +3,7 @@
 // link and unlink still lose no file.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,14 +16,6 @@ namespace pairconv::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The tree a whole conversion leaves in make_pairs(pairs).
-Tree converted(int pairs) {
-  TempDir dir;
-  make_pairs(dir.path(), pairs);
-  EXPECT_EQ(run_pairconv(dir.path(), {"-c", std::to_string(pairs)}).status, 0);
-  return read_tree(dir.path());
-}
 
 TEST(Overlap, ASecondRunOfAnyKindIsRefusedAndChangesNothing) {
   // A listing far beyond what a one-page pipe and the output buffer hold.
@@ -72,7 +65,7 @@ TEST(Overlap, ASecondRunOfAnyKindIsRefusedAndChangesNothing) {
   // tree would differ from a whole conversion's.
   const RunResult first_result = wait_for(first);
   EXPECT_EQ(first_result.status, 0) << first_result.err;
-  EXPECT_EQ(read_tree(data), converted(kPairs));
+  EXPECT_EQ(read_tree(data), converted_tree(kPairs));
   // The claim went with the run.
   EXPECT_EQ(run_pairconv(data, {"-u"}).status, 0);
 }
@@ -94,24 +87,34 @@ TEST(Overlap, WithoutALockRunsRenamingByLinkLoseNoFile) {
   EXPECT_EQ(single.err,
             "pairconv: cannot lock '.' against other runs (No locks available); going on without "
             "the lock\n");
-  EXPECT_EQ(read_tree(alone.path()), converted(2));
+  EXPECT_EQ(read_tree(alone.path()), converted_tree(2));
 
   // Runs at once, resumed ones among them, remove names the others are
   // between the link and the unlink of: no file may end under neither name.
+  // Each run stops itself (the shim) just before its first rename; once all
+  // three are stopped there, each in its pass, they go on together.
   TempDir dir;
   make_pairs(dir.path(), kPairs);
   const std::vector<std::vector<std::string>> runs = {
       {"--resume", "-c", count}, {"--resume", "-c", count}, {"-c", count}};
+  RunOptions held = shimmed;
+  held.environment.push_back("PAIRCONV_SHIM_STOP_AT_RENAME=1");
   std::vector<RunningProgram> started;
   for (const auto& arguments : runs) {
-    started.push_back(start_pairconv(dir.path(), arguments, shimmed));
+    started.push_back(start_pairconv(dir.path(), arguments, held));
+  }
+  for (const RunningProgram& program : started) {
+    wait_until_stopped(program);
+  }
+  for (const RunningProgram& program : started) {
+    ::kill(program.pid, SIGCONT);
   }
   for (const RunningProgram& program : started) {
     wait_for(program);
   }
   const RunResult finish = run_pairconv(dir.path(), {"--resume", "-c", count}, shimmed);
   EXPECT_EQ(finish.status, 0) << finish.err.substr(0, 500);
-  EXPECT_EQ(read_tree(dir.path()), converted(kPairs));
+  EXPECT_EQ(read_tree(dir.path()), converted_tree(kPairs));
 }
 
 }  // namespace

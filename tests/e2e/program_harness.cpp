@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -162,6 +163,17 @@ void make_pairs(const fs::path& dir, int count) {
   }
 }
 
+Tree converted_tree(int count) {
+  Tree tree;
+  for (int pair = 1; pair <= count; ++pair) {
+    const std::string n = std::to_string(pair);
+    tree["." + n + ".in"] = data_contents(n + ".in");
+    tree["." + n + ".out"] = data_contents(n + ".ans");
+  }
+  tree[".info"] = expected_manifest(count);
+  return tree;
+}
+
 bool target_is_windows() {
   static const bool windows = pairconv_command().back().ends_with(".exe");
   return windows;
@@ -182,128 +194,199 @@ RunningProgram start_pairconv(const fs::path& dir, const std::vector<std::string
   return start_command(dir, words, options);
 }
 
-RunningProgram start_command(const fs::path& dir, std::vector<std::string> words,
-                             const RunOptions& options) {
-  // Standard streams go through files outside `dir`, so no pipe can fill up
-  // and the tree under test holds only what pairconv leaves there.
+namespace {
+
+// The two ends of a pipe, or none.
+struct Pipe {
+  int read_end = -1;
+  int write_end = -1;
+};
+
+Pipe open_pipe() {
+  int ends[2];
+  if (::pipe(ends) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  return {ends[0], ends[1]};
+}
+
+// The pipes a started program's standard streams go through, where the
+// options ask for them instead of files.
+struct StreamPipes {
+  Pipe in;
+  Pipe out;
+  Pipe err;
+};
+
+StreamPipes open_stream_pipes(const RunOptions& options) {
+  StreamPipes pipes;
+  // Under a zero file size limit the child could not write to a file, so its
+  // output comes through pipes; it is small enough then to wait in them.
+  if (options.zero_file_size_limit) {
+    pipes.out = open_pipe();
+    pipes.err = open_pipe();
+  }
+  if (options.listing_to_pipe) {
+    pipes.out = open_pipe();
+    // One page, the least a pipe holds, so a short listing fills it.
+    (void)::fcntl(pipes.out.write_end, F_SETPIPE_SZ, 4096);
+  }
+  if (options.keep_standard_input_open) {
+    pipes.in = open_pipe();
+  }
+  return pipes;
+}
+
+// A started program with its standard streams in files of a fresh directory
+// outside the tree under test, so that no pipe can fill up and the tree
+// holds only what pairconv leaves there; its standard input file holds the
+// options' input.
+RunningProgram with_stream_files(const RunOptions& options) {
   static int serial = 0;
   const fs::path streams =
       fs::temp_directory_path() /
       ("pairconv-streams-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
   fs::create_directories(streams);
-  RunningProgram program{-1, streams / "out", streams / "err"};
-  const fs::path in_file = streams / "in";
-  write_file(in_file, options.standard_input);
+  RunningProgram program{
+      .in_file = streams / "in", .out_file = streams / "out", .err_file = streams / "err"};
+  write_file(program.in_file, options.standard_input);
+  return program;
+}
 
+// In the child: `target` is now the file at `path`, opened with `flags`.
+void redirect(const fs::path& path, int flags, int target) {
+  const int fd = ::open(path.c_str(), flags, 0644);
+  if (fd < 0 || ::dup2(fd, target) < 0) {
+    ::_exit(126);
+  }
+  ::close(fd);
+}
+
+// In the child: a pipe's end as `target`, and neither of its own ends open.
+void redirect(int end, const Pipe& pipe, int target) {
+  ::dup2(end, target);
+  ::close(pipe.read_end);
+  ::close(pipe.write_end);
+}
+
+// In the child: standard input closed, a pipe or the input file; output and
+// errors each into its pipe or its file.
+void connect_standard_streams(const RunningProgram& program, const StreamPipes& pipes,
+                              const RunOptions& options) {
+  if (options.close_standard_input) {
+    ::close(STDIN_FILENO);
+  } else if (pipes.in.read_end >= 0) {
+    redirect(pipes.in.read_end, pipes.in, STDIN_FILENO);
+  } else {
+    redirect(program.in_file, O_RDONLY, STDIN_FILENO);
+  }
+  const int write_flags = O_WRONLY | O_CREAT | O_TRUNC;
+  if (pipes.out.write_end >= 0) {
+    redirect(pipes.out.write_end, pipes.out, STDOUT_FILENO);
+  } else {
+    redirect(program.out_file, write_flags, STDOUT_FILENO);
+  }
+  if (pipes.err.write_end >= 0) {
+    redirect(pipes.err.write_end, pipes.err, STDERR_FILENO);
+  } else {
+    redirect(program.err_file, write_flags, STDERR_FILENO);
+  }
+}
+
+// In the child: the environment, limits and user the options ask for.
+void set_up_process(const RunOptions& options) {
+  // Wine's own diagnostics would mix with pairconv's messages.
+  if (target_is_windows()) {
+    ::setenv("WINEDEBUG", "-all", 1);
+  }
+  for (const std::string& setting : options.environment) {
+    ::putenv(const_cast<char*>(setting.c_str()));
+  }
+  if (options.zero_file_size_limit) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{0, 0};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  // Dropped last, so that the directory is entered as the ordinary user.
+  if (options.as_nobody &&
+      (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+       ::setresuid(kNobody, kNobody, kNobody) != 0)) {
+    ::_exit(126);
+  }
+}
+
+// In the child: runs `words` in `dir`, with the signals a terminal sends
+// reaching it.
+[[noreturn]] void exec_in(const fs::path& dir, std::vector<std::string>& words) {
   std::vector<char*> argv;
   for (std::string& word : words) {
     argv.push_back(word.data());
   }
   argv.push_back(nullptr);
+  if (::chdir(dir.c_str()) != 0) {
+    ::_exit(126);
+  }
+  // A shell without job control starts background jobs with these
+  // ignored; the program under test gets them as a terminal would send them.
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    std::signal(signal_number, SIG_DFL);
+  }
+  ::execvp(argv[0], argv.data());
+  ::_exit(127);
+}
 
-  // Under a zero file size limit the child could not write to a file, so its
-  // output comes through pipes; it is small enough then to wait in them.
-  int out_pipe[2] = {-1, -1};
-  int err_pipe[2] = {-1, -1};
-  if (options.zero_file_size_limit && (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0)) {
-    throw std::runtime_error("pipe failed");
-  }
-  if (options.listing_to_pipe) {
-    if (::pipe(out_pipe) != 0) {
-      throw std::runtime_error("pipe failed");
+// In the parent: the child's ends of the pipes closed, and the test's ends
+// kept for reading and writing.
+void keep_test_ends(StreamPipes& pipes, RunningProgram& program) {
+  for (const Pipe* output : {&pipes.out, &pipes.err}) {
+    if (output->write_end >= 0) {
+      ::close(output->write_end);
     }
-    // One page, the least a pipe holds, so a short listing fills it.
-    (void)::fcntl(out_pipe[1], F_SETPIPE_SZ, 4096);
   }
-  int in_pipe[2] = {-1, -1};
-  if (options.keep_standard_input_open && ::pipe(in_pipe) != 0) {
-    throw std::runtime_error("pipe failed");
+  program.out_pipe = pipes.out.read_end;
+  program.err_pipe = pipes.err.read_end;
+  if (pipes.in.read_end >= 0) {
+    ::close(pipes.in.read_end);
+    program.in_pipe = pipes.in.write_end;
   }
-  program.pid = ::fork();
+}
+
+// Forks, with the child's standard streams on a new terminal whose master
+// side goes into `program` when the options ask for it.
+pid_t fork_for(RunningProgram& program, const RunOptions& options) {
+  if (!options.on_terminal) {
+    return ::fork();
+  }
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 200;  // no listing line wraps
+  return ::forkpty(&program.terminal, nullptr, nullptr, &size);
+}
+
+}  // namespace
+
+RunningProgram start_command(const fs::path& dir, std::vector<std::string> words,
+                             const RunOptions& options) {
+  RunningProgram program = with_stream_files(options);
+  StreamPipes pipes = open_stream_pipes(options);
+  program.pid = fork_for(program, options);
   if (program.pid < 0) {
     throw std::runtime_error("fork failed");
   }
   if (program.pid == 0) {
-    const auto redirect = [](const fs::path& path, int flags, int target) {
-      const int fd = ::open(path.c_str(), flags, 0644);
-      if (fd < 0 || ::dup2(fd, target) < 0) {
-        ::_exit(126);
-      }
-      ::close(fd);
-    };
     if (options.own_process_group) {
       ::setpgid(0, 0);
     }
-    if (options.close_standard_input) {
-      ::close(STDIN_FILENO);
-    } else if (options.keep_standard_input_open) {
-      ::dup2(in_pipe[0], STDIN_FILENO);
-      ::close(in_pipe[0]);
-      ::close(in_pipe[1]);
-    } else {
-      redirect(in_file, O_RDONLY, STDIN_FILENO);
+    if (!options.on_terminal) {
+      connect_standard_streams(program, pipes, options);
     }
-    if (options.zero_file_size_limit) {
-      ::dup2(out_pipe[1], STDOUT_FILENO);
-      ::dup2(err_pipe[1], STDERR_FILENO);
-      for (const int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) {
-        ::close(fd);
-      }
-    } else if (options.listing_to_pipe) {
-      ::dup2(out_pipe[1], STDOUT_FILENO);
-      ::close(out_pipe[0]);
-      ::close(out_pipe[1]);
-      redirect(program.err_file, O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
-    } else {
-      redirect(program.out_file, O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
-      redirect(program.err_file, O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
-    }
-    // Wine's own diagnostics would mix with pairconv's messages.
-    if (target_is_windows()) {
-      ::setenv("WINEDEBUG", "-all", 1);
-    }
-    for (const std::string& setting : options.environment) {
-      ::putenv(const_cast<char*>(setting.c_str()));
-    }
-    if (options.zero_file_size_limit) {
-      std::signal(SIGXFSZ, SIG_IGN);
-      const rlimit limit{0, 0};
-      ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    // Dropped last, so that the directory is entered as the ordinary user.
-    if (options.as_nobody &&
-        (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
-         ::setresuid(kNobody, kNobody, kNobody) != 0)) {
-      ::_exit(126);
-    }
-    if (::chdir(dir.c_str()) != 0) {
-      ::_exit(126);
-    }
-    // A shell without job control starts background jobs with these
-    // ignored; the program under test gets them as a terminal would send them.
-    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-      std::signal(signal_number, SIG_DFL);
-    }
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
+    set_up_process(options);
+    exec_in(dir, words);
   }
   if (options.own_process_group) {
     ::setpgid(program.pid, program.pid);  // also here, so it holds before any signal is sent
   }
-  if (options.zero_file_size_limit) {
-    ::close(out_pipe[1]);
-    ::close(err_pipe[1]);
-    program.out_pipe = out_pipe[0];
-    program.err_pipe = err_pipe[0];
-  }
-  if (options.listing_to_pipe) {
-    ::close(out_pipe[1]);
-    program.out_pipe = out_pipe[0];
-  }
-  if (options.keep_standard_input_open) {
-    ::close(in_pipe[0]);
-    program.in_pipe = in_pipe[1];
-  }
+  keep_test_ends(pipes, program);
   return program;
 }
 
@@ -324,6 +407,56 @@ std::string read_listing(const RunningProgram& program, std::size_t bytes) {
   return listing;
 }
 
+namespace {
+
+// The text a terminal shows for `raw` output: without control sequences and
+// carriage returns.
+std::string shown_on_terminal(const std::string& raw) {
+  std::string text;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\x1b' && i + 1 < raw.size() && raw[i + 1] == '[') {
+      // CSI: parameters and intermediates, then one final byte. Wine's
+      // console may draw a blank as a move of the cursor to the right.
+      const std::size_t start = i + 2;
+      for (i = start; i < raw.size() && (raw[i] < 0x40 || raw[i] > 0x7e); ++i) {
+      }
+      if (i < raw.size() && raw[i] == 'C') {
+        const int moves = i > start ? std::atoi(raw.substr(start, i - start).c_str()) : 1;
+        text.append(static_cast<std::size_t>(moves), ' ');
+      }
+    } else if (raw[i] == '\x1b' && i + 1 < raw.size() && raw[i + 1] == ']') {
+      // OSC, such as a window title, up to BEL or ST.
+      for (i += 2; i < raw.size() && raw[i] != '\a' && raw[i] != '\x1b'; ++i) {
+      }
+      i += i < raw.size() && raw[i] == '\x1b' ? 1 : 0;
+    } else if (raw[i] != '\r') {
+      text += raw[i];
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string read_terminal(const RunningProgram& program, const std::string& expected) {
+  std::string raw;
+  std::string shown;
+  char buffer[4096];
+  while (shown.find(expected) == std::string::npos) {
+    const ssize_t got = ::read(program.terminal, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    // Once no process has the terminal open, reading it fails with EIO.
+    if (got <= 0) {
+      break;
+    }
+    raw.append(buffer, static_cast<std::size_t>(got));
+    shown = shown_on_terminal(raw);
+  }
+  return shown;
+}
+
 std::vector<std::string> with_test_shim(std::vector<std::string> settings) {
   const char* sanitizer = std::getenv("ASAN_OPTIONS");
   settings.push_back(std::string("LD_PRELOAD=") + PAIRCONV_TEST_SHIM);
@@ -335,7 +468,11 @@ std::vector<std::string> with_test_shim(std::vector<std::string> settings) {
 
 void wait_until_stopped(const RunningProgram& program) {
   int status = 0;
-  while (::waitpid(program.pid, &status, WUNTRACED) == program.pid && !WIFSTOPPED(status)) {
+  pid_t waited = -1;
+  while ((waited = ::waitpid(program.pid, &status, WUNTRACED)) < 0 && errno == EINTR) {
+  }
+  if (waited != program.pid || !WIFSTOPPED(status)) {
+    ADD_FAILURE() << "the program ended (wait status " << status << ") instead of stopping";
   }
 }
 
@@ -350,6 +487,9 @@ RunResult wait_for(const RunningProgram& program) {
   }
   int wait_status = 0;
   while (::waitpid(program.pid, &wait_status, 0) < 0 && errno == EINTR) {
+  }
+  if (program.terminal >= 0) {
+    ::close(program.terminal);
   }
   RunResult result;
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
@@ -366,6 +506,16 @@ RunResult wait_for(const RunningProgram& program) {
   std::error_code ignored;
   fs::remove_all(program.out_file.parent_path(), ignored);
   return result;
+}
+
+std::string printed_command(const std::string& message, const std::string& label) {
+  const std::size_t start = message.find(label);
+  if (start == std::string::npos) {
+    ADD_FAILURE() << "no " << label << "in " << message;
+    return "false";
+  }
+  const std::size_t from = start + label.size();
+  return message.substr(from, message.find_first_of(";\n", from) - from);
 }
 
 RunResult run_printed_command(const fs::path& dir, const std::string& command) {

@@ -40,6 +40,10 @@ void make_pairs(const std::filesystem::path& dir, int count);
 // The contents make_pairs gives a file.
 std::string data_contents(const std::string& name);
 
+// The tree a whole run for `count` leaves in make_pairs(count): every pair
+// under its new name with its contents, and the manifest.
+Tree converted_tree(int count);
+
 // The user and group nobody, which an ordinary user's test runs as.
 inline constexpr uid_t kNobody = 65534;
 
@@ -55,6 +59,9 @@ struct RunOptions {
   bool own_process_group = false;  // so a signal can go to the whole group, as from a terminal
   std::vector<std::string> environment{};  // NAME=VALUE settings added for the program
   bool keep_standard_input_open = false;   // a pipe that stays open and empty until wait_for
+  // All three standard streams on a new terminal of 200 columns, read only
+  // by read_terminal; not with the options above that place them.
+  bool on_terminal = false;
 };
 
 struct RunResult {
@@ -66,11 +73,13 @@ struct RunResult {
 // A started pairconv that has not been waited for.
 struct RunningProgram {
   pid_t pid = -1;
+  std::filesystem::path in_file;
   std::filesystem::path out_file;
   std::filesystem::path err_file;
   int out_pipe = -1;  // in place of the files when files may not grow
   int err_pipe = -1;
-  int in_pipe = -1;  // with keep_standard_input_open
+  int in_pipe = -1;   // with keep_standard_input_open
+  int terminal = -1;  // the terminal's master side, with on_terminal
 };
 
 // The command that runs the pairconv under test: the native build, the
@@ -99,17 +108,29 @@ RunningProgram start_command(const std::filesystem::path& dir, std::vector<std::
 // directory, and held there until wait_for drains the rest.
 std::string read_listing(const RunningProgram& program, std::size_t bytes = 1);
 
+// What the terminal of an on_terminal program shows (its output without
+// control sequences and carriage returns), read until it holds `expected`
+// or the terminal is closed. Wine's console host can keep the terminal open
+// after the program ends, so the expected text, not the end, ends the read.
+std::string read_terminal(const RunningProgram& program, const std::string& expected);
+
 // The environment that loads the test shim (tests/test_shim.cpp) into the
 // native pairconv, with its settings ("PAIRCONV_SHIM_REFUSE=lock", ...).
 std::vector<std::string> with_test_shim(std::vector<std::string> settings);
 
-// Waits until a started program has stopped itself (the shim's SIGSTOP).
+// Waits until a started program has stopped itself (the shim's SIGSTOP);
+// one that ends instead fails the test.
 void wait_until_stopped(const RunningProgram& program);
 
 // Waits for a started pairconv and collects what it wrote, with CR LF line
 // ends turned into LF. A listing pipe is drained first, which lets a held
-// program go on.
+// program go on; a terminal is closed only after the program has ended.
 RunResult wait_for(const RunningProgram& program);
+
+// The command line an interrupted run's message names after `label` ("to
+// finish: ", "to roll back: "), as printed: up to the next ";" or the end of
+// its line. A message that names none fails the test.
+std::string printed_command(const std::string& message, const std::string& label);
 
 // Runs a command line that pairconv printed, as printed, with sh in `dir`,
 // its word "pairconv" being the native pairconv under test.

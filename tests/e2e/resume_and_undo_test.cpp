@@ -3,8 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -33,24 +31,11 @@ std::vector<std::string> lines_of(const std::string& text) {
 // Runs the program under test in `dir` through bash, followed by `tail`
 // (options, redirections, a pipe); returns pairconv's own exit status.
 int run_in_shell(const fs::path& dir, const std::string& tail) {
-  std::vector<std::string> words = {
-      "bash", "-c", "cd \"$0\" && \"$@\" " + tail + "; exit ${PIPESTATUS[0]}", dir.string()};
-  for (const std::string& word : pairconv_command()) {
-    words.push_back(word);
-  }
-  std::vector<char*> argv;
-  for (std::string& word : words) {
-    argv.push_back(word.data());
-  }
-  argv.push_back(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  std::vector<std::string> words = {"bash", "-c", "\"$@\" " + tail + "; exit ${PIPESTATUS[0]}",
+                                    "bash"};
+  const std::vector<std::string> program = pairconv_command();
+  words.insert(words.end(), program.begin(), program.end());
+  return wait_for(start_command(dir, words)).status;
 }
 
 // Every state a file of an interrupted pass can be in, for either direction:

@@ -22,7 +22,8 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
 
-constexpr char kOldManifest[] = "7\n1000\n";
+// A manifest of an earlier run, recording fewer pairs than any set here.
+constexpr char kOldManifest[] = "1\n1000\n";
 
 #define SKIP_ON_WINDOWS(what)                                         \
   if (target_is_windows()) {                                          \
@@ -78,14 +79,6 @@ Consistency expect_consistent(const fs::path& dir, int pairs, int count) {
   }
   EXPECT_TRUE(tree.empty()) << "unexpected files, first " << tree.begin()->first;
   return found;
-}
-
-// The tree an uninterrupted run leaves in make_pairs(pairs).
-Tree converted_tree(int pairs) {
-  TempDir dir;
-  make_pairs(dir.path(), pairs);
-  EXPECT_EQ(run_pairconv(dir.path(), {"-c", std::to_string(pairs)}).status, 0);
-  return read_tree(dir.path());
 }
 
 // Runs `arguments` in a copy of `dir` and returns the tree it leaves.
@@ -169,31 +162,34 @@ TEST(HostileInput, HighestCountIsAcceptedAndThePassStarts) {
   EXPECT_TRUE(fs::exists(dir / ".2.out"));
 }
 
-// Each kill lands where the run is held: a -v run blocks in its listing
-// pipe once it is full, so after `listed` bytes are read it is within a
-// page or two of renames past them.
+// Started with a count, pairconv stops itself (through the test shim) just
+// before its `rename`th rename, with that many minus one made.
+RunningProgram start_held_at_rename(const fs::path& dir, const std::vector<std::string>& arguments,
+                                    int rename) {
+  const RunningProgram program = start_pairconv(
+      dir, arguments,
+      {.environment = with_test_shim({"PAIRCONV_SHIM_STOP_AT_RENAME=" + std::to_string(rename)})});
+  wait_until_stopped(program);
+  return program;
+}
+
+// Each kill lands just before one of the run's renames, every one in turn.
 TEST(Interruption, KilledAtAnyPointLosesNothing) {
-  SKIP_ON_WINDOWS("stops the run with a signal");
-  constexpr int kPairs = 1000;
+  SKIP_ON_WINDOWS("loads a shim with LD_PRELOAD");
+  constexpr int kPairs = 3;
   const std::string count = std::to_string(kPairs);
-  TempDir whole;
-  make_pairs(whole.path(), kPairs);
-  const RunResult uninterrupted = run_pairconv(whole.path(), {"-v", "-c", count});
-  ASSERT_EQ(uninterrupted.status, 0);
-  const Tree finished = read_tree(whole.path());
-  for (const double fraction : {0.0, 0.2, 0.4, 0.6, 0.8, 0.95, 1.0}) {
-    const auto listed = static_cast<std::size_t>(fraction * uninterrupted.out.size()) + 1;
+  const Tree finished = converted_tree(kPairs);
+  for (int rename = 1; rename <= 2 * kPairs; ++rename) {
     TempDir dir;
     make_pairs(dir.path(), kPairs);
     write_file(dir / ".info", kOldManifest);
     const Tree original = read_tree(dir.path());
-    const RunningProgram program =
-        start_pairconv(dir.path(), {"-v", "-c", count}, {.listing_to_pipe = true});
-    read_listing(program, listed);
+    const RunningProgram program = start_held_at_rename(dir.path(), {"-c", count}, rename);
     ::kill(program.pid, SIGKILL);
-    wait_for(program);
-    const std::string at = "killed after " + std::to_string(listed) + " bytes listed";
+    EXPECT_EQ(wait_for(program).status, 128 + SIGKILL);
+    const std::string at = "killed before rename " + std::to_string(rename);
     const Consistency after_kill = expect_consistent(dir.path(), kPairs, kPairs);
+    EXPECT_EQ(after_kill.moved, rename - 1) << at;
     ASSERT_EQ(after_kill.temporary_files, 0u) << at;
 
     // The way out, either way: finished as if never stopped, or rolled back
@@ -214,55 +210,43 @@ TEST(Interruption, KilledAtAnyPointLosesNothing) {
   }
 }
 
-// The command line a message names after `label` ("to finish: "), as printed.
-std::string named_command(const std::string& message, const std::string& label) {
-  const std::size_t start = message.find(label);
-  if (start == std::string::npos) {
-    ADD_FAILURE() << "no " << label << "in " << message;
-    return "false";
-  }
-  const std::size_t from = start + label.size();
-  return message.substr(from, message.find_first_of(";\n", from) - from);
-}
-
-// Each case holds a -v run in its listing pipe, lets it go on for `listed`
-// bytes of listing, and interrupts it there.
+// Each case holds the run just before a rename, at the first, at the end of
+// a pair and inside the last pair, and interrupts it there: that rename is
+// made, and no other.
 TEST(Interruption, SigintStopsAfterTheRenameInProgressAndNamesTheWayOut) {
-  SKIP_ON_WINDOWS("sends POSIX signals");
-  constexpr int kPairs = 1000;
+  SKIP_ON_WINDOWS("loads a shim with LD_PRELOAD");
+  constexpr int kPairs = 3;
   const Tree finished = converted_tree(kPairs);
-  for (const std::size_t listed : {1, 20000, 40000}) {
+  for (const int rename : {1, 4, 5}) {
     TempDir parent;
     const fs::path data = parent / "my data";
     fs::create_directory(data);
     make_pairs(data, kPairs);
     const Tree original = read_tree(data);
-    const RunningProgram program =
-        start_pairconv(parent.path(), {"-v", "-C", "my data", "-c", std::to_string(kPairs)},
-                       {.listing_to_pipe = true});
-    ASSERT_EQ(read_listing(program, listed).size(), listed);
+    const RunningProgram program = start_held_at_rename(
+        parent.path(), {"-C", "my data", "-c", std::to_string(kPairs)}, rename);
     ::kill(program.pid, SIGINT);
+    ::kill(program.pid, SIGCONT);
     const RunResult result = wait_for(program);
-    const std::string at = "after " + std::to_string(listed) + " bytes";
+    const std::string at = "at rename " + std::to_string(rename);
     ASSERT_EQ(result.status, 128 + SIGINT) << at << ": " << result.err;
-    EXPECT_THAT(result.err,
-                ::testing::MatchesRegex(
-                    "pairconv: interrupted after [0-9,]+ of 2,000 renames; to finish: pairconv -C "
-                    "'my data' --resume --count=1000; to roll back: pairconv -C 'my data' --undo "
-                    "--resume --count=1000\n"))
+    EXPECT_EQ(result.err, "pairconv: interrupted after " + std::to_string(rename) +
+                              " of 6 renames; to finish: pairconv -C 'my data' --resume "
+                              "--count=3; to roll back: pairconv -C 'my data' --undo --resume "
+                              "--count=3\n")
         << at;
     EXPECT_FALSE(fs::exists(data / ".info")) << at;
-    expect_consistent(data, kPairs, kPairs);
+    EXPECT_EQ(expect_consistent(data, kPairs, kPairs).moved, rename) << at;
 
     // The commands it names, run as printed, do what it says.
     TempDir copy;
     fs::copy(parent.path(), copy.path(), fs::copy_options::recursive);
     const RunResult finish =
-        run_printed_command(parent.path(), named_command(result.err, "to finish: "));
+        run_printed_command(parent.path(), printed_command(result.err, "to finish: "));
     EXPECT_EQ(finish.status, 0) << at << ": " << finish.err;
     EXPECT_EQ(read_tree(data), finished) << at;
     const RunResult roll_back =
-        run_printed_command(copy.path(), named_command(result.err, "to roll back: "));
+        run_printed_command(copy.path(), printed_command(result.err, "to roll back: "));
     EXPECT_EQ(roll_back.status, 0) << at << ": " << roll_back.err;
     EXPECT_EQ(read_tree(copy / "my data"), original) << at;
   }
@@ -307,49 +291,49 @@ TEST(Interruption, BeforeTheFirstRenameNothingIsChanged) {
 
 // The roll-back of an undo stopped half-way gives back the tree it had,
 // .info byte for byte, whether the undo covered fewer pairs than .info
-// records or more, and converts no pair that was not converted before.
+// records or more, and converts no pair that was not converted before. Each
+// undo is interrupted at its third rename, inside pair 2.
 TEST(Interruption, RollingBackAPartialUndoGivesBackTheManifestItHad) {
-  SKIP_ON_WINDOWS("sends POSIX signals");
-  constexpr int kPairs = 1000;
+  SKIP_ON_WINDOWS("loads a shim with LD_PRELOAD");
+  constexpr int kPairs = 5;
   const struct {
     int converted;  // pairs converted before the undo
     int recorded;   // what .info records
     int undone;     // the count of the undo
-  } cases[] = {{1000, 1000, 800}, {1000, 4, 1000}, {400, 400, 1000}};
+  } cases[] = {{5, 5, 4}, {5, 1, 5}, {2, 2, 5}};
   for (const auto& [converted_pairs, recorded, undone] : cases) {
     TempDir dir;
     make_pairs(dir.path(), kPairs);
     ASSERT_EQ(run_pairconv(dir.path(), {"-c", std::to_string(converted_pairs)}).status, 0);
     write_file(dir / ".info", expected_manifest(recorded));
     const Tree converted = read_tree(dir.path());
-    const RunningProgram program = start_pairconv(
-        dir.path(), {"-v", "-u", "-c", std::to_string(undone)}, {.listing_to_pipe = true});
-    ASSERT_FALSE(read_listing(program).empty());
+    const RunningProgram program =
+        start_held_at_rename(dir.path(), {"-u", "-c", std::to_string(undone)}, 3);
     ::kill(program.pid, SIGINT);
+    ::kill(program.pid, SIGCONT);
     const RunResult result = wait_for(program);
     const std::string at = std::to_string(converted_pairs) + " converted, .info " +
                            std::to_string(recorded) + ", undo of " + std::to_string(undone);
     ASSERT_EQ(result.status, 128 + SIGINT) << at << ": " << result.err;
     const RunResult rolled_back =
-        run_printed_command(dir.path(), named_command(result.err, "to roll back: "));
+        run_printed_command(dir.path(), printed_command(result.err, "to roll back: "));
     EXPECT_EQ(rolled_back.status, 0) << at << ": " << rolled_back.err;
     EXPECT_EQ(read_tree(dir.path()), converted) << at;
   }
 }
 
 TEST(ManifestFailure, EveryTemporaryNameTakenIsNamedAsSuch) {
-  SKIP_ON_WINDOWS("knows the process ID of the program");
+  SKIP_ON_WINDOWS("loads a shim with LD_PRELOAD");
   TempDir dir;
-  make_pairs(dir.path(), 1000);
-  const RunningProgram program =
-      start_pairconv(dir.path(), {"-v", "-c", "1000"}, {.listing_to_pipe = true});
-  ASSERT_FALSE(read_listing(program).empty());
+  make_pairs(dir.path(), 2);
+  const RunningProgram program = start_held_at_rename(dir.path(), {"-c", "2"}, 1);
   // Another user of a shared directory can take every name the temporary
   // file may have.
   for (int attempt = 0; attempt <= 100; ++attempt) {
     write_file(dir / (".info.tmp." + std::to_string(program.pid) + "." + std::to_string(attempt)),
                "");
   }
+  ::kill(program.pid, SIGCONT);
   const RunResult result = wait_for(program);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "pairconv: cannot create a temporary file beside '.info': File exists\n");

@@ -6,7 +6,14 @@
 //   PAIRCONV_SHIM_STOP_AT=write|fsync|rename  stop the process (SIGSTOP) just
 //     before that step of writing the temporary manifest, so a test can kill
 //     it there knowing where it is; =count  stop it as it starts to read the
-//     count from standard input.
+//     count from standard input;
+//   PAIRCONV_SHIM_STOP_AT_RENAME=N  stop the process (SIGSTOP) just before
+//     its Nth call that gives a file a name: renameat2, rename or link, as
+//     the program calls them (a call the shim refuses does not count).
+//     Where each rename is one call (the filesystem has the atomic rename,
+//     or the shim refuses it), in a run of n pairs the calls 1 to 2n are
+//     the pairs' renames, in order, and the next one puts the manifest in
+//     place.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -27,6 +34,18 @@ bool refuses(const char* what) {
 bool stops_at(const char* step) {
   const char* stop = std::getenv("PAIRCONV_SHIM_STOP_AT");
   return stop != nullptr && std::strcmp(stop, step) == 0;
+}
+
+// Stops the process when this is the call PAIRCONV_SHIM_STOP_AT_RENAME names.
+void count_rename() {
+  static const long stop_at = [] {
+    const char* setting = std::getenv("PAIRCONV_SHIM_STOP_AT_RENAME");
+    return setting != nullptr ? std::strtol(setting, nullptr, 10) : 0L;
+  }();
+  static long calls = 0;
+  if (++calls == stop_at) {
+    ::raise(SIGSTOP);
+  }
 }
 
 bool is_temporary_manifest(const char* path) {
@@ -57,6 +76,7 @@ extern "C" int renameat2(int old_dir, const char* old_path, int new_dir, const c
     errno = EINVAL;
     return -1;
   }
+  count_rename();
   static const auto real =
       next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
   return real(old_dir, old_path, new_dir, new_path, flags);
@@ -87,7 +107,14 @@ extern "C" int fsync(int fd) {
   return real(fd);
 }
 
+extern "C" int link(const char* old_path, const char* new_path) {
+  count_rename();
+  static const auto real = next<int (*)(const char*, const char*)>("link");
+  return real(old_path, new_path);
+}
+
 extern "C" int rename(const char* old_path, const char* new_path) {
+  count_rename();
   if (stops_at("rename") && is_temporary_manifest(old_path)) {
     ::raise(SIGSTOP);
   }

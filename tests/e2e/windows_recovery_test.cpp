@@ -17,16 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The text after `label` up to the next "; " or the end of the line.
-std::string part_after(const std::string& message, const std::string& label) {
-  const std::size_t start = message.find(label);
-  if (start == std::string::npos) {
-    return {};
-  }
-  const std::size_t from = start + label.size();
-  return message.substr(from, message.find_first_of(";\n", from) - from);
-}
-
 // Types `line` into Wine's cmd in `dir`, with pairconv.exe on its PATH.
 // Typed input reaches cmd in the console's code page, 437 under Wine; the
 // one letter outside ASCII used here, é, is 0x82 there.
@@ -51,10 +41,7 @@ TEST(WindowsRecovery, PrintedCommandsPastedIntoCmdConvertTheIntendedDirectory) {
   }
   constexpr int kPairs = 300;
   const std::string count = std::to_string(kPairs);
-  TempDir reference;
-  make_pairs(reference.path(), kPairs);
-  ASSERT_EQ(run_pairconv(reference.path(), {"-c", count}).status, 0);
-  const Tree converted = read_tree(reference.path());
+  const Tree converted = converted_tree(kPairs);
 
   // Each name holds a trap for cmd or PowerShell. The parent holds a set of
   // its own, which a command that expanded %CD% would convert.
@@ -81,7 +68,7 @@ TEST(WindowsRecovery, PrintedCommandsPastedIntoCmdConvertTheIntendedDirectory) {
       // A name no quoting keeps gets commands to run inside it.
       const bool inside = stopped.err.find("so run these in that directory") != std::string::npos;
       const RunResult finish =
-          type_into_cmd(inside ? data : parent.path(), part_after(stopped.err, "to finish: "));
+          type_into_cmd(inside ? data : parent.path(), printed_command(stopped.err, "to finish: "));
       EXPECT_EQ(read_tree(data), converted) << argument << ": " << stopped.err << finish.out;
       EXPECT_EQ(read_tree(parent.path()).count("1.in"), 1u) << argument;
       ASSERT_EQ(run_pairconv(data, {"-u"}).status, 0) << argument;
