@@ -36,6 +36,16 @@ void Listing::rename(const char* from, const char* to, const RenameResult& resul
   }
 }
 
+void Listing::absent_pairs(std::int64_t first, std::int64_t last) const {
+  const std::string renames = with_thousands(2 * (last - first + 1)) + " renames not done)";
+  if (first == last) {
+    console_.error("pair " + with_thousands(first) + " is not here (" + renames);
+  } else {
+    console_.error("pairs " + with_thousands(first) + " to " + with_thousands(last) +
+                   " are not here (" + renames);
+  }
+}
+
 void Listing::deed(Deed deed, const std::string& what) const {
   if (shown()) {
     console_.line(std::string(dry_run_ ? foreseen_words(deed) : done_words(deed)) + " " + what);

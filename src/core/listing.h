@@ -3,6 +3,7 @@
 // conditional (-n: "would write" where a real run says "wrote").
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,10 @@ class Listing {
   // always, on standard error, with `reason` in the system's words.
   void rename(const char* from, const char* to, const RenameResult& result,
               std::string_view reason) const;
+
+  // Pairs `first` to `last`, none of whose files is here, in one message
+  // on standard error instead of two a pair.
+  void absent_pairs(std::int64_t first, std::int64_t last) const;
 
   // "wrote '.info' (3, 1000)", or "would write ..." in a dry run, when shown.
   void deed(Deed deed, const std::string& what) const;

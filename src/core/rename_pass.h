@@ -15,6 +15,7 @@ namespace pairconv {
 struct RenameResult {
   SysError error = 0;             // zero when the file is under its new name now
   bool already_in_place = false;  // it was there before the pass came to it
+  bool not_found = false;         // it failed for want of the file
 };
 
 // Performs one rename. The real one is rename_no_replace (or, to resume an
@@ -28,6 +29,18 @@ using RenameListener =
 
 // Asked before each rename; true ends the pass there.
 using StopCheck = std::function<bool()>;
+
+// How a pass gets past a count far beyond the pairs present without trying
+// each missing file: once `kMissingPairsNamed` pairs in a row had no file,
+// `next_present(pair)` gives the first pair number from `pair` on that has
+// any file present (anything beyond the last pair when none has), and the
+// pairs between are told to `skipped` at once, each counted as two failed
+// renames. Its cost is that of looking at the directory, not of the count.
+struct AbsentPairs {
+  std::function<std::int64_t(std::int64_t pair)> next_present;
+  std::function<void(std::int64_t first, std::int64_t last)> skipped;
+};
+inline constexpr int kMissingPairsNamed = 10;
 
 struct PassSummary {
   std::int64_t succeeded = 0;
@@ -44,6 +57,7 @@ struct PassSummary {
 // (when given) says to stop: the rename in progress always completes.
 PassSummary run_rename_pass(Direction direction, int first_pair, int last_pair,
                             const RenameOperation& rename, const RenameListener& listener,
-                            const StopCheck& stop_requested = nullptr);
+                            const StopCheck& stop_requested = nullptr,
+                            const AbsentPairs* absent = nullptr);
 
 }  // namespace pairconv

@@ -7,6 +7,7 @@
 #include "directory_claim.h"
 #include "listing.h"
 #include "manifest_after_pass.h"
+#include "pairs_present.h"
 #include "recovery.h"
 #include "rename_pass.h"
 #include "resume.h"
@@ -80,17 +81,24 @@ int run(const Options& options, const RunContext& context) {
   // From here on a request to stop waits for the rename in progress.
   context.stop_requests.stop_after_current_rename();
   const Listing listing(console, options.dry_run, options.verbose);
+  PairsPresent present(disk);
+  const AbsentPairs absent{
+      .next_present = [&](std::int64_t pair) { return present.first_from(pair); },
+      .skipped = [&](std::int64_t first, std::int64_t last) { listing.absent_pairs(first, last); }};
   const PassSummary summary = run_rename_pass(
       direction, 1, *count,
       [&](const char* from, const char* to) {
-        return options.resume ? resume_rename(from, to, disk)
-                              : RenameResult{.error = disk.rename_no_replace(from, to)};
+        RenameResult result = options.resume
+                                  ? resume_rename(from, to, disk)
+                                  : RenameResult{.error = disk.rename_no_replace(from, to)};
+        result.not_found = result.error != 0 && disk.is_not_found(result.error);
+        return result;
       },
       [&](const char* from, const char* to, const RenameResult& result) {
         listing.rename(from, to, result,
                        result.error != 0 ? disk.describe_error(result.error) : "");
       },
-      [&] { return context.stop_requests.requested_signal() != 0; });
+      [&] { return context.stop_requests.requested_signal() != 0; }, &absent);
 
   if (summary.stopped) {
     console.error(interruption_message({options.directory, options.undo, options.dry_run, *count,

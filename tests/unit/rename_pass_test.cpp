@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,45 @@ TEST(RenamePass, StopsBeforeTheNextRenameOnceAskedAndFinishesTheOneInProgress) {
       run_rename_pass(Direction::kConvert, 1, 3, disk.operation(), kIgnore, [] { return false; });
   EXPECT_EQ(whole.tried(), 6);
   EXPECT_FALSE(whole.stopped);
+}
+
+// A count far beyond the pairs present costs what the directory holds, not
+// what the count says: after kMissingPairsNamed pairs in a row with no file,
+// the pass skips to the next pair present, telling the gap in one report,
+// and after the last one it skips to the end.
+TEST(RenamePass, SkipsRunsOfAbsentPairsAfterNamingTheFirst) {
+  const std::vector<std::int64_t> present = {1, 2, 40};
+  std::vector<std::string> told;
+  const AbsentPairs absent{.next_present =
+                               [&](std::int64_t pair) {
+                                 for (const std::int64_t number : present) {
+                                   if (number >= pair) {
+                                     return number;
+                                   }
+                                 }
+                                 return std::int64_t{INT64_MAX};
+                               },
+                           .skipped =
+                               [&](std::int64_t first, std::int64_t last) {
+                                 told.push_back(std::to_string(first) + "-" + std::to_string(last));
+                               }};
+  std::vector<std::int64_t> tried;
+  const PassSummary summary = run_rename_pass(
+      Direction::kConvert, 1, INT_MAX,
+      [&](const char* from, const char*) -> RenameResult {
+        const std::int64_t pair = std::stoll(from);
+        tried.push_back(pair);
+        const bool here = std::find(present.begin(), present.end(), pair) != present.end();
+        return here ? RenameResult{} : RenameResult{.error = 2, .not_found = true};
+      },
+      kIgnore, nullptr, &absent);
+  const std::int64_t named = kMissingPairsNamed;
+  EXPECT_THAT(told,
+              ElementsAre("13-39", std::to_string(41 + named) + "-" + std::to_string(INT_MAX)));
+  EXPECT_EQ(tried.size(), 2 * (3 + 2 * named)) << "pairs 1, 2, 40 and ten missing after each";
+  EXPECT_EQ(summary.succeeded, 6);
+  EXPECT_EQ(summary.tried(), 2 * std::int64_t{INT_MAX});
+  EXPECT_EQ(summary.last_pair_moved, 40);
 }
 
 }  // namespace

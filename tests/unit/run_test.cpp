@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <map>
@@ -356,6 +357,29 @@ TEST(Run, ADirectoryHeldByAnotherRunIsLeftAlone) {
   EXPECT_EQ(warned.err,
             "pairconv: cannot lock '.' against other runs (Permission denied); going on "
             "without the lock\n");
+}
+
+// The largest count in a directory of three pairs ends at once, for a real
+// run, a dry run and an undo alike: the first missing pairs are named, then
+// one line tells the rest; the status and the manifest are as before.
+TEST(Run, ACountFarBeyondThePairsIsToldInABoundedReport) {
+  const std::string rest =
+      "pairconv: pairs 14 to 2,147,483,647 are not here (4,294,967,268 renames not done)\n";
+  for (const char* mode : {"-v", "-n"}) {
+    FakeDisk disk(pairs(3));
+    const Outcome outcome = run_on(disk, {mode, "-c", "2147483647"});
+    EXPECT_EQ(outcome.status, 1) << mode;
+    EXPECT_TRUE(outcome.err.ends_with(rest)) << mode;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 2 * kMissingPairsNamed + 1)
+        << mode;
+    EXPECT_THAT(outcome.err, ::testing::HasSubstr("cannot rename '13.ans' to '.13.out'")) << mode;
+  }
+  FakeDisk converted({".1.in", ".1.out", ".2.in", ".2.out", ".3.in", ".3.out"});
+  converted.add(".info", "2147483647\n1000\n");
+  const Outcome undone = run_on(converted, {"-u"});
+  EXPECT_EQ(undone.status, 1);
+  EXPECT_TRUE(undone.err.ends_with(rest));
+  EXPECT_EQ(converted.tree().at(".info"), "2147483647\n1000\n") << "kept, as after any failure";
 }
 
 // Someone at a terminal is told that pairconv waits for the count, once;
