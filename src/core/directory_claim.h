@@ -15,7 +15,8 @@ struct ClaimVerdict {
 };
 
 // `directory` is the directory as the user named it. Another run holding it
-// stops this one. A directory that cannot be locked does not: a filesystem
+// stops this one, and so does a claim this process cannot make for want of
+// file descriptors. A directory that cannot be locked does not: a filesystem
 // that cannot lock is said under -v (`verbose`), a directory this user may
 // not read (mode 0311) always, as the user can change that.
 ClaimVerdict judge_claim(const DirectoryClaim& claim, std::string_view directory, bool verbose,

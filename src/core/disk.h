@@ -58,9 +58,11 @@ struct DirectoryClaim {
     kHeld,           // this run holds the directory (or, for a dry run, needs not)
     kHeldElsewhere,  // another run holds it
     kUnsupported,    // the filesystem or the directory cannot be locked
+    kFailed,         // this process cannot claim it now (out of file descriptors), nor
+                     // count on opening the files the run needs
   };
   Outcome outcome = Outcome::kHeld;
-  SysError error = 0;       // why, with kUnsupported
+  SysError error = 0;       // why, with kUnsupported and kFailed
   std::int64_t holder = 0;  // the other run's process, with kHeldElsewhere; 0 if unknown
 };
 

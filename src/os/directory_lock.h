@@ -24,7 +24,9 @@ class DirectoryLock {
   // run's way: kHeldElsewhere, with the holder where the system can tell
   // it, or kHeld when no other run is seen. On Linux the other run's flock
   // is read from /proc/locks (elsewhere on POSIX nothing is seen); on
-  // Windows the directory's mutex exists while a run has it open.
+  // Windows the directory's mutex exists while a run has it open. Like a
+  // claim, it is kUnsupported for a directory this user may not read and
+  // kFailed when the process could not open what a real run holds.
   static DirectoryClaim look_at_current_directory();
 
   DirectoryLock(DirectoryLock&& other) noexcept : claim_(other.claim_), handle_(other.handle_) {

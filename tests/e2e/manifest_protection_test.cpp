@@ -65,6 +65,27 @@ TEST(ManifestLimits, AFileSizeLimitFailsTheWriteAndTheDryRunSaysSo) {
   }
 }
 
+// A run holds its lock and opens one file at a time besides; with no
+// descriptor to spare it would rename everything and then fail to write the
+// manifest, so it changes nothing, and the dry run says the same.
+TEST(ManifestLimits, TooFewFileDescriptorsChangeNothingAndTheDryRunSaysSo) {
+  SKIP_ON_WINDOWS("uses ulimit -n");
+  for (const char* options : {"-c 2", "-n -c 2", "--count=auto", "-u -c 2"}) {
+    TempDir dir;
+    make_pairs(dir.path(), 2);
+    write_file(dir / ".info", kOldManifest);
+    const Tree before = read_tree(dir.path());
+    const RunResult result =
+        run_in_shell(dir.path(), std::string("ulimit -n 4; pairconv ") + options);
+    EXPECT_EQ(result.status, 2) << options;
+    EXPECT_EQ(result.err,
+              "pairconv: cannot lock '.' against other runs (Too many open files); nothing was "
+              "changed\n")
+        << options;
+    EXPECT_EQ(read_tree(dir.path()), before) << options;
+  }
+}
+
 // chattr +a lets files be added to a directory, never renamed or removed;
 // +i refuses every change. Either way the run leaves no temporary file, and
 // the dry run reads the attribute and says what the real run meets.

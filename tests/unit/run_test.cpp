@@ -337,6 +337,15 @@ TEST(Run, ADirectoryHeldByAnotherRunIsLeftAlone) {
             "changed\n");
   EXPECT_THAT(held.calls, ::testing::ElementsAre("enter tests/a"));
 
+  FakeDisk starved(pairs(1));
+  starved.claim = {.outcome = DirectoryClaim::Outcome::kFailed, .error = EMFILE};
+  const Outcome refused_for_want = run_on(starved, {"-c", "1"});
+  EXPECT_EQ(refused_for_want.status, 2);
+  EXPECT_EQ(refused_for_want.err,
+            "pairconv: cannot lock '.' against other runs (Too many open files); nothing was "
+            "changed\n");
+  EXPECT_EQ(starved.tree(), (Tree{{"1.in", "1.in\n"}, {"1.ans", "1.ans\n"}}));
+
   FakeDisk unlockable(pairs(1));
   unlockable.claim = {.outcome = DirectoryClaim::Outcome::kUnsupported, .error = EBADF};
   const Outcome unlocked = run_on(unlockable, {"-v", "-c", "1"});

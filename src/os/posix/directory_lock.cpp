@@ -55,12 +55,40 @@ std::optional<std::int64_t> holder_of_lock_on_current_directory() {
 #endif
 }
 
+bool out_of_descriptors(SysError error) {
+  return error == EMFILE || error == ENFILE;
+}
+
+// What opening "." to lock it meets, and whether one more file can be
+// opened beside it: a run holding the lock opens one file at a time besides
+// (the manifest's temporary file, the directory listing), and without that
+// one it would rename everything and then fail to write its manifest.
+// Returns the descriptor, or -1 with `claim` saying why.
+int open_with_one_to_spare(DirectoryClaim& claim) {
+  const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    claim = {.outcome = out_of_descriptors(errno) ? DirectoryClaim::Outcome::kFailed
+                                                  : DirectoryClaim::Outcome::kUnsupported,
+             .error = errno};
+    return -1;
+  }
+  const int spare = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (spare < 0) {
+    claim = {.outcome = DirectoryClaim::Outcome::kFailed, .error = errno};
+    ::close(fd);
+    return -1;
+  }
+  ::close(spare);
+  return fd;
+}
+
 }  // namespace
 
 DirectoryLock DirectoryLock::claim_current_directory() {
-  const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DirectoryClaim refused;
+  const int fd = open_with_one_to_spare(refused);
   if (fd < 0) {
-    return {{.outcome = DirectoryClaim::Outcome::kUnsupported, .error = errno}, -1};
+    return {refused, -1};
   }
   // A holder that ends between the failed claim and the look at
   // /proc/locks has let the directory go: claim it again then.
@@ -89,6 +117,13 @@ DirectoryLock DirectoryLock::claim_current_directory() {
 }
 
 DirectoryClaim DirectoryLock::look_at_current_directory() {
+  // The descriptor stands for the lock a real run would hold.
+  DirectoryClaim refused;
+  const int fd = open_with_one_to_spare(refused);
+  if (fd < 0) {
+    return refused;
+  }
+  ::close(fd);
   const std::optional<std::int64_t> other_run = holder_of_lock_on_current_directory();
   if (!other_run) {
     return {};
