@@ -27,7 +27,7 @@ struct OptionDefinition {
   bool takes_argument;
 };
 
-constexpr std::array<OptionDefinition, 8> kOptions = {{
+constexpr auto kOptions = std::to_array<OptionDefinition>({
     {OptionId::kCount, 'c', "count", true},
     {OptionId::kDirectory, 'C', "directory", true},
     {OptionId::kDryRun, 'n', "dry-run", false},
@@ -36,7 +36,7 @@ constexpr std::array<OptionDefinition, 8> kOptions = {{
     {OptionId::kVerbose, 'v', "verbose", false},
     {OptionId::kHelp, 'h', "help", false},
     {OptionId::kVersion, 'V', "version", false},
-}};
+});
 
 // Whether `text` is an optional sign and decimal digits, and nothing else.
 bool is_whole_number(std::string_view text) {
