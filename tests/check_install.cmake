@@ -37,6 +37,8 @@ foreach(expected
     ".I .info.tmp.PID.N\n"
     ".SH EXAMPLES\n"
     ".B pairconv \\-\\-undo \\-\\-resume \\-\\-count=auto\n"
+    # The recovery commands whole, each on a line of its own, unfilled.
+    ".nf\npairconv \\-\\-resume \\-\\-count=2000\npairconv \\-\\-undo \\-\\-resume \\-\\-count=2000\n.fi\n"
     ".SH \"SEE ALSO\"\n.BR mv (1),\n.BR rename (2)")
   string(FIND "${page}" "${expected}" at)
   if(at EQUAL -1)
