@@ -10,7 +10,7 @@ if(NOT result EQUAL 0)
 endif()
 foreach(file bin/pairconv share/man/man1/pairconv.1.gz
              share/bash-completion/completions/pairconv
-             share/zsh/vendor-completions/_pairconv
+             share/zsh/site-functions/_pairconv
              share/fish/vendor_completions.d/pairconv.fish
              share/doc/pairconv/README.md
              share/doc/pairconv/copyright share/doc/pairconv/changelog.gz)
