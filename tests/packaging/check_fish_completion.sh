@@ -1,38 +1,75 @@
 #!/usr/bin/env bash
-# Loads pairconv's fish completion into fish and asks fish what it offers for
+# Installs pairconv as `cmake --install` does, with the prefix of the .deb
+# (/usr) and with that of an install from source (/usr/local), each into a
+# scratch DESTDIR, and starts fish as on Debian: its own configuration, with
+# XDG_DATA_DIRS unset (a console, ssh or su), or naming /usr/local/share as
+# desktop sessions do, or with a ~/.config/fish/config.fish holding the line
+# the README gives. Every directory of the fish_complete_path it ends up with
+# is then moved into the scratch root, so fish finds pairconv's completion only
+# if it is installed where fish looks; and fish is asked what it offers for
 # command lines being typed (complete -C), as it does on Tab.
-# Usage: check_fish_completion.sh COMPLETION_FILE
+# Usage: check_fish_completion.sh CMAKE BUILD_DIR
 # Exits with 77 when fish is not installed.
 set -euo pipefail
 command -v fish >/dev/null || { echo "fish is not installed"; exit 77; }
-completion=$(realpath "$1")
+cmake=$1
+build=$(cd "$2" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-mkdir "$scratch/set one" "$scratch/sets"
-touch "$scratch/1.in" "$scratch/1.ans" "$scratch/setup.txt"
-cd "$scratch"
+
+# The README's line for fish when XDG_DATA_DIRS does not name /usr/local/share.
+config_line='set -a fish_complete_path /usr/local/share/fish/vendor_completions.d'
+
+tree=$scratch/tree
+mkdir -p "$tree/set one" "$tree/sets"
+touch "$tree/1.in" "$tree/1.ans" "$tree/setup.txt"
+cd "$tree"
 
 failures=0
+row=0
 # check EXPECTED LINE: EXPECTED is the sorted offers (without their
 # descriptions) joined by "|".
 check() {
   local expected=$1 line=$2 got
-  got=$(COMPLETION=$completion LINE=$line fish --no-config -c \
-    'source $COMPLETION; complete -C "$LINE"' | cut -f1 | LC_ALL=C sort | paste -sd '|')
+  # fish loads a command's completion only when the command is there.
+  got=$(env -i PATH="$root$prefix/bin:$PATH" HOME="$home" ${xdg_data_dirs:+XDG_DATA_DIRS="$xdg_data_dirs"} \
+    ROOT="$root" LINE="$line" fish -c '
+      set fish_complete_path $ROOT$fish_complete_path
+      complete -C "$LINE"' | cut -f1 | LC_ALL=C sort | paste -sd '|')
   if [ "$got" != "$expected" ]; then
-    echo "completing '$line': offered '$got', expected '$expected'"
+    echo "with $prefix, $kind: completing '$line': offered '$got', expected '$expected'"
     failures=$((failures + 1))
   fi
 }
 
-check '--count=auto' 'pairconv --count='
-check '--count=auto' 'pairconv --count=a'
-check 'auto' 'pairconv -c '
-check 'set one/|sets/' 'pairconv -C '          # directories only, not setup.txt
-check '--directory=set one/|--directory=sets/' 'pairconv --directory=se'
-check 'set one/|sets/' 'pairconv -n -C se'
-check '--directory|--dry-run' 'pairconv --d'
-check '--resume' 'pairconv --undo --re'
-check '' 'pairconv 1.'
+# prefix|kind|XDG_DATA_DIRS|config.fish
+while IFS='|' read -r prefix kind xdg_data_dirs config; do
+  root=$scratch/root${prefix//\//-}
+  row=$((row + 1))
+  home=$scratch/home$row
+  if [ ! -d "$root" ]; then
+    mkdir -p "$root"
+    # --component: the manifest goes to install_manifest_Unspecified.txt,
+    # leaving the build's own install_manifest.txt to a real install.
+    DESTDIR=$root "$cmake" --install "$build" --prefix "$prefix" --component Unspecified >/dev/null
+  fi
+  mkdir -p "$home/.config/fish"
+  printf '%s\n' "$config" >"$home/.config/fish/config.fish"
+
+  check '--count=auto' 'pairconv --count='
+  check '--count=auto' 'pairconv --count=a'
+  check 'auto' 'pairconv -c '
+  check 'set one/|sets/' 'pairconv -C '          # directories only, not setup.txt
+  check '--directory=set one/|--directory=sets/' 'pairconv --directory=se'
+  check 'set one/|sets/' 'pairconv -n -C se'
+  check '--directory|--dry-run' 'pairconv --d'
+  check '--resume' 'pairconv --undo --re'
+  check '' 'pairconv 1.'
+  echo "fish completion with $prefix, $kind: checked"
+done <<EOF
+/usr|no XDG_DATA_DIRS||
+/usr/local|XDG_DATA_DIRS of a desktop session|/usr/local/share:/usr/share|
+/usr/local|the README's line in config.fish||$config_line
+EOF
 
 [ "$failures" -eq 0 ] && echo "fish completion: ok"

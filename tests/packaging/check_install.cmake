@@ -1,16 +1,34 @@
 # Installs a build into a scratch prefix and checks that the program, its man
 # page, its completion for bash, zsh and fish, and its README, license and
 # changelog land where a packager expects them, and that the man page holds
-# its sections.
+# its sections. Then removes the install as the README says, and checks that
+# the prefix is left as it was: every directory the install made is gone, and
+# every one that was there before it is still there, even empty.
 file(REMOVE_RECURSE "${PREFIX}")
+# As on Debian: /usr/local/bin and /usr/local/share/man are there, empty, and
+# so is /usr/local/share/zsh/site-functions once zsh is installed.
+set(before bin share share/man share/zsh share/zsh/site-functions)
+foreach(dir IN LISTS before)
+  file(MAKE_DIRECTORY "${PREFIX}/${dir}")
+endforeach()
+# --component: the manifest and the list of the directories made go to
+# install_manifest_Unspecified.txt and install_directories_Unspecified.txt,
+# leaving the build's own to a real install.
+set(made "${BUILD_DIR}/install_directories_Unspecified.txt")
+file(REMOVE "${made}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
-                RESULT_VARIABLE result OUTPUT_QUIET)
+                        --component Unspecified
+                RESULT_VARIABLE result OUTPUT_VARIABLE output)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
+# The files installed, as the manifest lists them; read from the output, since
+# the completion tests' installs into a DESTDIR write the same manifest.
+string(REGEX MATCHALL "-- Installing: [^\n]*" installed "${output}")
+list(TRANSFORM installed REPLACE "^-- Installing: " "")
 foreach(file bin/pairconv share/man/man1/pairconv.1.gz
              share/bash-completion/completions/pairconv
-             share/zsh/vendor-completions/_pairconv
+             share/zsh/site-functions/_pairconv
              share/fish/vendor_completions.d/pairconv.fish
              share/doc/pairconv/README.md
              share/doc/pairconv/copyright share/doc/pairconv/changelog.gz)
@@ -37,6 +55,8 @@ foreach(expected
     ".I .info.tmp.PID.N\n"
     ".SH EXAMPLES\n"
     ".B pairconv \\-\\-undo \\-\\-resume \\-\\-count=auto\n"
+    # The recovery commands whole, each on a line of its own, unfilled.
+    ".nf\npairconv \\-\\-resume \\-\\-count=2000\npairconv \\-\\-undo \\-\\-resume \\-\\-count=2000\n.fi\n"
     ".SH \"SEE ALSO\"\n.BR mv (1),\n.BR rename (2)")
   string(FIND "${page}" "${expected}" at)
   if(at EQUAL -1)
@@ -54,5 +74,20 @@ string(FIND "${page}" ".ig\n.SS \"Exit status:\"" skip_at)
 string(REGEX MATCH "\n\\.\\.\n\\.SH \"THE COUNT\"" end_match "${page}")
 if(NOT skip_count EQUAL 1 OR NOT end_count EQUAL 1 OR skip_at EQUAL -1 OR NOT end_match)
   message(FATAL_ERROR "the man page does not skip exactly the exit statuses and the example of --help:\n${page}")
+endif()
+
+# The README's removal: the files, then the directories made, when empty.
+file(REMOVE ${installed})
+execute_process(
+  COMMAND sh -c [[xargs -r -d '\n' rmdir --ignore-fail-on-non-empty -- < "$1"]] sh "${made}"
+  RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "removing the install failed: ${result}")
+endif()
+file(GLOB_RECURSE left LIST_DIRECTORIES true RELATIVE "${PREFIX}" "${PREFIX}/*")
+list(SORT left)
+list(SORT before)
+if(NOT left STREQUAL before)
+  message(FATAL_ERROR "after its removal the install leaves\n  ${left}\nnot as before it\n  ${before}")
 endif()
 file(REMOVE_RECURSE "${PREFIX}")

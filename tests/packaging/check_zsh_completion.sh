@@ -1,15 +1,29 @@
 #!/usr/bin/env bash
-# Loads pairconv's zsh completion into an interactive zsh on a pseudo-terminal
-# (zsh/zpty), types command lines and presses Tab, and checks what zsh offers.
-# compadd is wrapped so that every match zsh would offer is printed, between
-# two marker lines, and the shell exits once completion is done.
-# Usage: check_zsh_completion.sh COMPLETION_DIR
+# Installs pairconv as `cmake --install` does, with the prefix of an install
+# from source (/usr/local) and with that of the .deb (/usr), each into a
+# scratch DESTDIR. Then, for each, starts an interactive zsh configured as on
+# Debian (its own fpath, /etc/zsh/zshrc, and a ~/.zshrc holding only the line
+# the README gives to turn completion on) with the scratch root put in front
+# of every directory of the fpath, so that zsh finds the completion only if it
+# is installed where zsh looks. On a pseudo-terminal (zsh/zpty) it types
+# command lines and presses Tab, and checks what zsh offers and that the
+# completion came from the installed file. compadd is wrapped so that every
+# match zsh would offer is printed, between two marker lines, and the shell
+# exits once completion is done.
+# Usage: check_zsh_completion.sh CMAKE BUILD_DIR
 # Exits with 77 when zsh is not installed.
 set -euo pipefail
 command -v zsh >/dev/null || { echo "zsh is not installed"; exit 77; }
-completion_dir=$(cd "$1" && pwd)
+cmake=$1
+build=$(cd "$2" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# Group- or world-writable directories on the fpath make compinit ask first.
+umask 022
+
+# The README's line for a ~/.zshrc that does not turn completion on.
+compinit_line='autoload -Uz compinit && compinit'
+
 tree=$scratch/tree
 mkdir -p "$tree/set one" "$tree/sets"
 touch "$tree/1.in" "$tree/1.ans" "$tree/setup.txt"
@@ -18,7 +32,6 @@ cd "$tree"
 cat >"$scratch/setup.zsh" <<'EOF'
 PROMPT= RPROMPT= PS2=
 unsetopt beep
-autoload -Uz compinit && compinit -u -D
 zstyle ':completion:*' list-grouped false
 zstyle ':completion:*' insert-tab false
 bindkey '^I' complete-word
@@ -35,18 +48,23 @@ compadd() {
   builtin compadd "$@"
 }
 start() { print -r -- "<<start>>" }
-finish() { print -r -- "<<end>>"; exit }
+finish() {
+  print -r -- "from:${functions_source[_pairconv]-}"
+  print -r -- "<<end>>"
+  exit
+}
 compprefuncs=(start)
 comppostfuncs=(finish)
 print -r -- "<<ready>>"
 EOF
 
-# offers LINE: what zsh offers for LINE, sorted, joined by "|".
-offers() {
-  ZDOTDIR=$scratch COMPLETION_DIR=$completion_dir SETUP=$scratch/setup.zsh LINE=$1 zsh -f -c '
+# complete LINE: two lines, what zsh offers for LINE (sorted, joined by "|"),
+# and the file _pairconv came from.
+complete() {
+  HOME=$zdotdir ZDOTDIR=$zdotdir SETUP=$scratch/setup.zsh LINE=$1 zsh -f -c '
     zmodload zsh/zpty
-    zpty shell "zsh -f -i"
-    zpty -w shell "fpath=($COMPLETION_DIR \$fpath); source $SETUP"
+    zpty shell "zsh -i"
+    zpty -w shell "source $SETUP"
     local out
     until [[ $out == *"<<ready>>"* ]]; do zpty -r shell out; done
     zpty -w -n shell "$LINE"$'"'"'\t'"'"'
@@ -57,27 +75,49 @@ offers() {
     all=${all#*<<start>>}
     all=${all%%<<end>>*}
     print -rl -- ${(M)${(f)all}:#offer:*} | sed "s/^offer://" | LC_ALL=C sort -u | paste -sd "|"
+    print -r -- ${${(M)${(f)all}:#from:*}#from:}
   '
 }
 
 failures=0
 check() {
-  local expected=$1 line=$2 got
-  got=$(offers "$line")
-  if [ "$got" != "$expected" ]; then
-    echo "completing '$line': offered '$got', expected '$expected'"
+  local expected=$1 line=$2 result
+  result=$(complete "$line")
+  if [ "$(sed -n 1p <<<"$result")" != "$expected" ]; then
+    echo "with $prefix: completing '$line': offered '$(sed -n 1p <<<"$result")', expected '$expected'"
+    failures=$((failures + 1))
+  fi
+  local from
+  from=$(sed -n 2p <<<"$result")
+  if [ -n "$expected" ] && [[ $from != "$root"/* ]]; then
+    echo "with $prefix: the completion came from '$from', not from the install in $root"
     failures=$((failures + 1))
   fi
 }
 
-check auto 'pairconv --count='
-check auto 'pairconv --count=a'
-check auto 'pairconv -c '
-check 'set\ one|sets' 'pairconv -C '         # directories only, not setup.txt
-check 'set\ one|sets' 'pairconv --directory=se'
-check 'set\ one|sets' 'pairconv -n -C se'
-check '--directory|--dry-run' 'pairconv --d'
-check '--resume' 'pairconv --undo --re'
-check '' 'pairconv 1.'
+for prefix in /usr/local /usr; do
+  root=$scratch/root${prefix//\//-}
+  zdotdir=$scratch/home${prefix//\//-}
+  mkdir -p "$root" "$zdotdir"
+  # --component: the manifest goes to install_manifest_Unspecified.txt,
+  # leaving the build's own install_manifest.txt to a real install.
+  DESTDIR=$root "$cmake" --install "$build" --prefix "$prefix" --component Unspecified >/dev/null
+  # Before /etc/zsh/zshrc and ~/.zshrc run: the install's root in front of each
+  # directory of zsh's own fpath.
+  printf '%s\n' 'fpath=($PAIRCONV_ROOT${^fpath} $fpath)' >"$zdotdir/.zshenv"
+  printf '%s\n' "$compinit_line" >"$zdotdir/.zshrc"
+  export PAIRCONV_ROOT=$root
+
+  check auto 'pairconv --count='
+  check auto 'pairconv --count=a'
+  check auto 'pairconv -c '
+  check 'set\ one|sets' 'pairconv -C '         # directories only, not setup.txt
+  check 'set\ one|sets' 'pairconv --directory=se'
+  check 'set\ one|sets' 'pairconv -n -C se'
+  check '--directory|--dry-run' 'pairconv --d'
+  check '--resume' 'pairconv --undo --re'
+  check '' 'pairconv 1.'
+  echo "zsh completion installed with prefix $prefix: $(find "$root" -name _pairconv | sed "s|^$root||")"
+done
 
 [ "$failures" -eq 0 ] && echo "zsh completion: ok"
