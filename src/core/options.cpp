@@ -251,7 +251,7 @@ Copyright (c) 2026 The pairconv developers.
 License: MIT <https://opensource.org/licenses/MIT>.
 This is free software: you are free to change and redistribute it.
 There is NO WARRANTY, to the extent permitted by law.
-Report bugs to: <)" PAIRCONV_BUG_REPORTS R"(>
+Faults are reported at <)" PAIRCONV_BUG_REPORTS R"(>.
 )";
 }
 
