@@ -7,6 +7,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -70,13 +71,20 @@ TEST(ManifestLimits, AFileSizeLimitFailsTheWriteAndTheDryRunSaysSo) {
 // manifest, so it changes nothing, and the dry run says the same.
 TEST(ManifestLimits, TooFewFileDescriptorsChangeNothingAndTheDryRunSaysSo) {
   SKIP_ON_WINDOWS("uses ulimit -n");
+  if (std::getenv("PAIRCONV_COMMAND") != nullptr) {
+    GTEST_SKIP() << "a program other than the native build (a sanitizer's runtime opens files of "
+                    "its own)";
+  }
   for (const char* options : {"-c 2", "-n -c 2", "--count=auto", "-u -c 2"}) {
     TempDir dir;
     make_pairs(dir.path(), 2);
     write_file(dir / ".info", kOldManifest);
     const Tree before = read_tree(dir.path());
     const RunResult result =
-        run_in_shell(dir.path(), std::string("ulimit -n 4; pairconv ") + options);
+        // Descriptors the test runner left open would take the low numbers.
+        run_in_shell(dir.path(), std::string("for fd in 3 4 5 6 7 8 9; do eval \"exec $fd>&-\"; "
+                                             "done; ulimit -n 4; pairconv ") +
+                                     options);
     EXPECT_EQ(result.status, 2) << options;
     EXPECT_EQ(result.err,
               "pairconv: cannot lock '.' against other runs (Too many open files); nothing was "
