@@ -85,8 +85,10 @@ SysError keep_protection(const char* path, const struct stat& replaced, int fd,
     if (errno != EPERM) {
       return errno;
     }
-    // Another user's file: the group at least, where it is one of this user's.
-    (void)::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid);
+    // Another user's file: the group at least, where it is one of this
+    // user's; else the new file keeps the group it was made with.
+    const int group_kept = ::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid);
+    (void)group_kept;
   }
   struct stat now {};
   if (::fstat(fd, &now) != 0) {

@@ -146,8 +146,7 @@ ReplaceResult RealDisk::replace_file(const char* path, std::string_view contents
                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     error = last_error();
   }
-  if (error != 0 && !::DeleteFileW(temporary.c_str()) &&
-      ::GetLastError() != ERROR_FILE_NOT_FOUND) {
+  if (error != 0 && !::DeleteFileW(temporary.c_str()) && ::GetLastError() != ERROR_FILE_NOT_FOUND) {
     return {.error = error, .left_behind = temporary_name, .left_behind_error = last_error()};
   }
   return {.error = error};
