@@ -22,11 +22,6 @@ namespace fs = std::filesystem;
 constexpr char kOldManifest[] = "7\n1000\n";
 constexpr char kAccessAcl[] = "system.posix_acl_access";
 
-#define SKIP_ON_WINDOWS(what)                                         \
-  if (target_is_windows()) {                                          \
-    GTEST_SKIP() << "POSIX only (" what "): not run against Windows"; \
-  }
-
 // Names beside .info that a manifest write left behind.
 std::vector<std::string> temporary_files(const fs::path& dir) {
   std::vector<std::string> names;

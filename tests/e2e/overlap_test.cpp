@@ -1,6 +1,7 @@
 // Two runs in one directory: a second run of any kind is refused while the
-// first works, and where nothing can lock, overlapping runs that rename by
-// link and unlink still lose no file.
+// first works, a dry run never stands in a real run's way, and where nothing
+// can lock, overlapping runs that rename by link and unlink still lose no
+// file.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -47,6 +48,10 @@ TEST(Overlap, ASecondRunOfAnyKindIsRefusedAndChangesNothing) {
       {data, {"-v", "-u"}, "."},
       {data, {"-v", "-u", "--resume", "-c", count}, "."},
       {parent.path(), {"-v", "-C", "./data/", "-c", count}, "./data/"},
+      // A dry run takes no claim, but says that the directory is busy, as
+      // the real run would, and lists nothing.
+      {data, {"-n", "-c", count}, "."},
+      {parent.path(), {"-n", "-C", "data", "--count=auto"}, "data"},
   };
   for (const auto& second : second_runs) {
     const RunResult result =
@@ -58,9 +63,6 @@ TEST(Overlap, ASecondRunOfAnyKindIsRefusedAndChangesNothing) {
         << context;
     EXPECT_EQ(result.out, "") << context << ": it renamed something";
   }
-  // A dry run takes no claim, but says that the directory is busy, as the
-  // real run would (tests/e2e/busy_directory_test.cpp).
-
   // Had any second run moved a file, the first would have failed to, or the
   // tree would differ from a whole conversion's.
   const RunResult first_result = wait_for(first);
@@ -70,10 +72,25 @@ TEST(Overlap, ASecondRunOfAnyKindIsRefusedAndChangesNothing) {
   EXPECT_EQ(run_pairconv(data, {"-u"}).status, 0);
 }
 
+// A dry run only looks at another run's claim, and takes none.
+TEST(Overlap, ADryRunNeverStandsInARealRunsWay) {
+  // A listing far beyond what a one-page pipe and the output buffer hold.
+  constexpr int kPairs = 1000;
+  const std::string count = std::to_string(kPairs);
+  TempDir dir;
+  make_pairs(dir.path(), kPairs);
+  const RunningProgram preview =
+      start_pairconv(dir.path(), {"-n", "-c", count}, {.listing_to_pipe = true});
+  // Listing now, past the point where a real run claims the directory.
+  ASSERT_FALSE(read_listing(preview).empty());
+  const RunResult real = run_pairconv(dir.path(), {"-c", count});
+  EXPECT_EQ(real.status, 0);
+  EXPECT_EQ(real.err, "");
+  wait_for(preview);
+}
+
 TEST(Overlap, WithoutALockRunsRenamingByLinkLoseNoFile) {
-  if (target_is_windows()) {
-    GTEST_SKIP() << "POSIX only (loads a shim with LD_PRELOAD): not run against Windows";
-  }
+  SKIP_ON_WINDOWS("loads a shim with LD_PRELOAD");
   constexpr int kPairs = 2000;
   const std::string count = std::to_string(kPairs);
   const RunOptions shimmed{.environment =

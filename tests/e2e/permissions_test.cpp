@@ -262,9 +262,7 @@ INSTANTIATE_TEST_SUITE_P(Permissions, DryRunPredicts, ::testing::ValuesIn(kSitua
                          });
 
 TEST(UndoDryRunPredicts, AManifestThatCannotBeRemoved) {
-  if (target_is_windows()) {
-    GTEST_SKIP() << "POSIX only (users and the sticky bit): not run against Windows";
-  }
+  SKIP_ON_WINDOWS("users and the sticky bit");
   if (::geteuid() != 0) {
     GTEST_SKIP() << "needs root, to give files to another user and run as nobody";
   }

@@ -90,6 +90,13 @@ std::vector<std::string> pairconv_command();
 // Whether the pairconv under test is the Windows build.
 bool target_is_windows();
 
+// Skips a test that rests on POSIX alone (`what`, a string literal, says on
+// what) when the pairconv under test is the Windows build.
+#define SKIP_ON_WINDOWS(what)                                         \
+  if (target_is_windows()) {                                          \
+    GTEST_SKIP() << "POSIX only (" what "): not run against Windows"; \
+  }
+
 // The manifest pairconv writes for `count` on the platform under test.
 std::string expected_manifest(int count);
 

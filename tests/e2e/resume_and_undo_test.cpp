@@ -186,9 +186,7 @@ TEST(Undo, RemovesTheManifestOnlyWhenItCoveredWhatTheManifestRecords) {
 }
 
 TEST(Undo, AManifestThatIsNotARegularFileIsRefusedAtOnce) {
-  if (target_is_windows()) {
-    GTEST_SKIP() << "POSIX only (makes a FIFO): not run against Windows";
-  }
+  SKIP_ON_WINDOWS("makes a FIFO");
   TempDir dir;
   make_pairs(dir.path(), 1);
   ASSERT_EQ(::mkfifo((dir / ".info").c_str(), 0644), 0);

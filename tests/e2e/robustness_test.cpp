@@ -25,11 +25,6 @@ using ::testing::StartsWith;
 // A manifest of an earlier run, recording fewer pairs than any set here.
 constexpr char kOldManifest[] = "1\n1000\n";
 
-#define SKIP_ON_WINDOWS(what)                                         \
-  if (target_is_windows()) {                                          \
-    GTEST_SKIP() << "POSIX only (" what "): not run against Windows"; \
-  }
-
 std::size_t line_count(const std::string& text) {
   return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
