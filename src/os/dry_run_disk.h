@@ -22,7 +22,7 @@ class DryRunDisk final : public Disk {
   // A dry run changes nothing, so it takes no claim on the directory; it
   // only looks whether another run holds it, as the real run would be
   // refused there.
-  DirectoryClaim claim_directory() override { return DirectoryLock::look_at_current_directory(); }
+  DirectoryClaim claim_directory() override { return DirectoryLock::look_at(reads_.directory()); }
   SysError list_directory(const std::function<void(std::string_view name)>& visit) override {
     return reads_.list_directory(visit);
   }

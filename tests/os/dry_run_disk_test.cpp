@@ -99,7 +99,7 @@ Outcome run_in(const fs::path& dir, const std::vector<std::string>& arguments, b
                                           .out = out,
                                           .err = err});
   }
-  fs::current_path(from);
+  EXPECT_EQ(fs::current_path(), from) << "a run never changes the working directory";
   std::fclose(in);
   outcome.out = read_back(out);
   outcome.err = read_back(err);
