@@ -91,7 +91,7 @@ Outcome run_in(const fs::path& dir, const std::vector<std::string>& arguments, b
   Outcome outcome;
   {
     RealDisk real;
-    DryRunDisk foreseeing(real);
+    DryRunDisk foreseeing;
     outcome.status = run(parsed.options, {.disk = dry_run ? static_cast<Disk&>(foreseeing) : real,
                                           .stop_requests = no_requests,
                                           .conventions = native_conventions(),

@@ -29,8 +29,7 @@ struct DryRunDisk::DirectoryFacts {
   }
 };
 
-DryRunDisk::DryRunDisk(RealDisk& reads)
-    : reads_(reads), facts_(std::make_unique<DirectoryFacts>()) {}
+DryRunDisk::DryRunDisk() : facts_(std::make_unique<DirectoryFacts>()) {}
 
 DryRunDisk::~DryRunDisk() = default;
 

@@ -11,8 +11,7 @@ namespace pairconv {
 // Windows' checks keep nothing between calls.
 struct DryRunDisk::DirectoryFacts {};
 
-DryRunDisk::DryRunDisk(RealDisk& reads)
-    : reads_(reads), facts_(std::make_unique<DirectoryFacts>()) {}
+DryRunDisk::DryRunDisk() : facts_(std::make_unique<DirectoryFacts>()) {}
 
 DryRunDisk::~DryRunDisk() = default;
 
