@@ -191,5 +191,12 @@ TEST(ArchiveRun, ARequestToStopLeavesTheOtherDirectoriesUnstarted) {
   EXPECT_EQ(archive.directories["a"]->tree(), converted(2));
 }
 
+TEST(ArchiveRun, WorksInAsManyDirectoriesAtATimeAsProcessorsUpToFour) {
+  const std::pair<unsigned, int> cases[] = {{0, 1}, {1, 1}, {2, 2}, {4, 4}, {64, 4}};
+  for (const auto& [processors, jobs] : cases) {
+    EXPECT_EQ(default_jobs(processors), jobs) << processors;
+  }
+}
+
 }  // namespace
 }  // namespace pairconv
