@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <mutex>
-#include <set>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "count_sources.h"
 #include "directory_run.h"
+#include "identity_set.h"
 
 namespace pairconv {
 
@@ -31,8 +32,13 @@ struct Record {
   enum class State : std::uint8_t { kNotStarted, kClean, kTrouble, kRefused, kStopped };
   State state = State::kNotStarted;
   bool started = false;  // its pass began
+  bool has_recorded = false;
   int count = 0;
-  std::optional<int> recorded;
+  int recorded = 0;  // what .info recorded when an undo started, with has_recorded
+};
+
+// Where a pass stopped: only the directories in progress have one.
+struct PassStop {
   std::int64_t renames_tried = 0;
   std::int64_t last_pair_moved = 0;
 };
@@ -66,8 +72,7 @@ class Archive {
         }
         entered = disk->enter_directory(path(index)) == 0;
         FileIdentity identity;
-        again = entered && disk->identify(".", identity) == 0 &&
-                !visited_.insert({identity.device, identity.file}).second;
+        again = entered && disk->identify(".", identity) == 0 && !visited_.insert(identity);
       }
       if (again) {
         records_[index].state = Record::State::kClean;
@@ -84,6 +89,16 @@ class Archive {
   }
 
   [[nodiscard]] const std::vector<Record>& records() const { return records_; }
+
+  // Where the pass of directory `index` stopped; a directory whose pass
+  // ended made all its renames, its last pair the last moved.
+  [[nodiscard]] PassStop stop_of(std::size_t index) const {
+    if (const auto found = stops_.find(index); found != stops_.end()) {
+      return found->second;
+    }
+    const int count = records_[index].count;
+    return {2 * std::int64_t{count}, count};
+  }
 
   // Where directory `index` is, as the user sees it from where the run started.
   [[nodiscard]] std::string path(std::size_t index) const {
@@ -128,11 +143,12 @@ class Archive {
     Record& record = records_[index];
     record.started = outcome.started;
     record.count = outcome.count;
+    record.has_recorded = outcome.recorded.has_value();
+    record.recorded = outcome.recorded.value_or(0);
     if (outcome.stopped) {
       record.state = Record::State::kStopped;
-      record.recorded = outcome.stopped->recorded;
-      record.renames_tried = outcome.stopped->renames_tried;
-      record.last_pair_moved = outcome.stopped->last_pair_moved;
+      const std::lock_guard<std::mutex> hold(mutex_);
+      stops_[index] = {outcome.stopped->renames_tried, outcome.stopped->last_pair_moved};
     } else if (outcome.status >= 128) {
       record.state = Record::State::kNotStarted;  // stopped before its pass
     } else if (outcome.status == kExitSuccess) {
@@ -140,9 +156,6 @@ class Archive {
     } else {
       record.state = outcome.started ? Record::State::kTrouble : Record::State::kRefused;
       note_trouble(index, outcome.trouble);
-    }
-    if (outcome.started && !outcome.stopped) {
-      record.last_pair_moved = outcome.count;
     }
   }
 
@@ -154,9 +167,11 @@ class Archive {
   std::vector<Record> records_;
   std::size_t next_ = 0;
   std::mutex mutex_;
-  // The directories met so far: a directory named twice (a, a/, a link to
-  // it) is worked in once, and never refused by its own lock.
-  std::set<std::pair<std::uint64_t, std::uint64_t>> visited_;
+  // The directories met so far, by device and file number: a directory
+  // named twice (a, a/, a link to it) is worked in once, and never refused
+  // by its own lock.
+  IdentitySet visited_;
+  std::map<std::size_t, PassStop> stops_;
   std::vector<std::pair<std::size_t, std::string>> troubles_;
 };
 
@@ -185,12 +200,14 @@ StoppedArchive stopped_archive(const Options& options, const Archive& archive,
     if (record.state == Record::State::kNotStarted) {
       stopped.not_started.push_back(name);
     } else if (record.started) {
-      stopped.touched.push_back({.name = name,
-                                 .in_progress = record.state == Record::State::kStopped,
-                                 .count = record.count,
-                                 .recorded = record.recorded,
-                                 .renames_tried = record.renames_tried,
-                                 .last_pair_moved = record.last_pair_moved});
+      const PassStop stop = archive.stop_of(index);
+      stopped.touched.push_back(
+          {.name = name,
+           .in_progress = record.state == Record::State::kStopped,
+           .count = record.count,
+           .recorded = record.has_recorded ? std::optional<int>(record.recorded) : std::nullopt,
+           .renames_tried = stop.renames_tried,
+           .last_pair_moved = stop.last_pair_moved});
     }
   }
   return stopped;

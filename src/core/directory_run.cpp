@@ -93,7 +93,7 @@ DirectoryOutcome work_in_directory(const Options& options, const DirectoryWork& 
   if (!count) {
     return refused(console);
   }
-  DirectoryOutcome outcome{.count = *count};
+  DirectoryOutcome outcome{.count = *count, .recorded = recorded};
   // From here on a request to stop waits for the rename in progress.
   work.stop_requests.stop_after_current_rename();
   outcome.started = true;
