@@ -47,11 +47,12 @@ struct PassStop {
 class Archive {
  public:
   Archive(const Options& options, const RunContext& context, ProgressLine& line, Progress& progress,
-          std::optional<int> count_read_once)
+          OutputState& output, std::optional<int> count_read_once)
       : options_(options),
         context_(context),
         line_(line),
         progress_(progress),
+        output_(output),
         count_read_once_(count_read_once),
         records_(options.directories.size()) {}
 
@@ -79,6 +80,7 @@ class Archive {
         if (options_.verbose) {
           Console console(context_.out, context_.err, context_.write_text);
           console.set_progress_line(&line_);
+          console.share_output(output_);
           console.error(quoted(path(index)) + " was worked in already under another name");
         }
       } else {
@@ -129,6 +131,7 @@ class Archive {
   void work_in(std::size_t index, Disk& disk, bool entered) {
     Console console(context_.out, context_.err, context_.write_text);
     console.set_progress_line(&line_);
+    console.share_output(output_);
     const DirectoryOutcome outcome =
         work_in_directory(options_, {.disk = disk,
                                      .console = console,
@@ -139,6 +142,7 @@ class Archive {
                                      .in = context_.in,
                                      .in_is_terminal = context_.in_is_terminal,
                                      .progress = &progress_,
+                                     .output_shared = true,
                                      .entered = entered});
     Record& record = records_[index];
     record.started = outcome.started;
@@ -163,6 +167,7 @@ class Archive {
   const RunContext& context_;
   ProgressLine& line_;
   Progress& progress_;
+  OutputState& output_;
   std::optional<int> count_read_once_;
   std::vector<Record> records_;
   std::size_t next_ = 0;
@@ -231,7 +236,9 @@ int run_archive(const Options& options, const RunContext& context, Console& cons
   }
   const std::size_t directories = options.directories.size();
   Progress progress(progress_line, static_cast<std::int64_t>(directories), context.clock);
-  Archive archive(options, context, progress_line, progress, count_read_once);
+  OutputState output;
+  console.share_output(output);
+  Archive archive(options, context, progress_line, progress, output, count_read_once);
   const auto jobs = std::min<std::size_t>(
       directories, options.jobs > 0 ? static_cast<std::size_t>(options.jobs)
                                     : static_cast<std::size_t>(
@@ -258,8 +265,10 @@ int run_archive(const Options& options, const RunContext& context, Console& cons
     return 128 + context.stop_requests.requested_signal();
   }
   const auto troubles = archive.troubles();
+  // Output lost is the run's, said once, whichever directory met it.
+  const bool output_done = console.finish_output();
   if (troubles.empty()) {
-    return kExitSuccess;
+    return output_done ? kExitSuccess : kExitFailure;
   }
   const bool none_changed = std::none_of(records.begin(), records.end(),
                                          [](const Record& record) { return record.started; });

@@ -38,6 +38,9 @@ struct DirectoryWork {
   std::FILE* in = nullptr;
   bool in_is_terminal = false;
   ProgressSink* progress = nullptr;
+  // Whether standard output is the run's to account for, not the
+  // directory's: a run over several shares it among them.
+  bool output_shared = false;
   // Whether `disk` is in the directory already: then only a failure to
   // enter it is left to tell.
   bool entered = false;

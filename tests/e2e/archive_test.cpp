@@ -73,6 +73,21 @@ TEST(Archive, ConvertsEachDirectoryOnceAndNamesTheOnesThatFailed) {
   }
 }
 
+// Standard output lost (a full disk) is the run's loss, said once; every
+// directory is converted all the same.
+TEST(Archive, LostOutputIsSaidOnceForTheWholeRun) {
+  SKIP_ON_WINDOWS("writes to /dev/full");
+  TempDir root;
+  make_archive(root.path(), {"a", "b", "c"}, 2);
+  const std::string script = "'" + pairconv_command().front() + "' -v -c 2 a b c >/dev/full";
+  const RunResult result = wait_for(start_command(root.path(), {"sh", "-c", script}));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "pairconv: write error: No space left on device\n");
+  for (const char* name : {"a", "b", "c"}) {
+    EXPECT_EQ(read_tree(root / name), converted_tree(2)) << name;
+  }
+}
+
 // A count on standard input is read once and holds for every directory;
 // directories are taken relative to -C.
 TEST(Archive, OneCountFromStandardInputRelativeToTheDirectoryOption) {
