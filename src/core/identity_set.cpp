@@ -1,5 +1,7 @@
 #include "identity_set.h"
 
+#include <algorithm>
+
 namespace pairconv {
 
 namespace {
@@ -13,10 +15,11 @@ std::size_t first_slot(std::uint64_t file, std::size_t size) {
 }  // namespace
 
 bool IdentitySet::insert(const FileIdentity& identity) {
-  for (Table& table : tables_) {
-    if (table.device == identity.device) {
-      return insert_into(table, identity.file);
-    }
+  const auto table = std::find_if(tables_.begin(), tables_.end(), [&](const Table& candidate) {
+    return candidate.device == identity.device;
+  });
+  if (table != tables_.end()) {
+    return insert_into(*table, identity.file);
   }
   tables_.push_back({.device = identity.device, .slots = std::vector<std::uint64_t>(16)});
   return insert_into(tables_.back(), identity.file);

@@ -216,21 +216,21 @@ class CommandGroups {
     }
   }
 
-  // Adds `name` to the command of `options` (each step of which becomes
-  // one pairconv, joined by &&).
+  // Adds `name` to the command of `steps` (each of which becomes one
+  // pairconv, joined by &&); a name no quoting keeps is left out.
   void add(const std::vector<std::string>& steps, const std::string& name) {
     const auto in_quotes = quote_for_shell(name, family_);
     if (!in_quotes) {
-      unquotable_.push_back(name);
       return;
     }
-    for (Group& group : groups_) {
-      if (group.steps == steps) {
-        group.names += " " + *in_quotes;
-        return;
-      }
+    const auto group = std::find_if(groups_.begin(), groups_.end(), [&](const Group& candidate) {
+      return candidate.steps == steps;
+    });
+    if (group != groups_.end()) {
+      group->names += " " + *in_quotes;
+    } else {
+      groups_.push_back({steps, " " + *in_quotes});
     }
-    groups_.push_back({steps, " " + *in_quotes});
   }
 
   [[nodiscard]] bool empty() const { return groups_.empty(); }
@@ -245,19 +245,17 @@ class CommandGroups {
     return command;
   }
 
-  [[nodiscard]] const std::vector<std::string>& unquotable() const { return unquotable_; }
   [[nodiscard]] bool directory_unquotable() const { return directory_unquotable_; }
 
  private:
   struct Group {
-    std::vector<std::string> steps;
-    std::string names;
+    std::vector<std::string> steps;  // cppcheck-suppress unusedStructMember
+    std::string names;               // cppcheck-suppress unusedStructMember
   };
   ShellFamily family_;
   std::string program_ = kProgram;
   bool directory_unquotable_ = false;
   std::vector<Group> groups_;
-  std::vector<std::string> unquotable_;
 };
 
 // The conversions that give back what an undo of `touched` took away, by
@@ -320,17 +318,17 @@ std::vector<std::string> archive_interruption_message(const StoppedArchive& run,
     lines.emplace_back("no quoting of " + quoted(*run.directory) +
                        " is safe to paste into this shell, so run these in that directory");
   }
-  std::vector<std::string> unquotable = forward.unquotable();
-  for (const std::string& name : backward.unquotable()) {
-    if (std::find(unquotable.begin(), unquotable.end(), name) == unquotable.end()) {
-      unquotable.push_back(name);
+  const auto say_if_unquotable = [&](const std::string& name) {
+    if (!quote_for_shell(name, family)) {
+      lines.push_back("no quoting of " + quoted(name) +
+                      " is safe to paste into this shell, so it is left out of these; run them "
+                      "in it by hand with --resume");
     }
+  };
+  for (const TouchedDirectory& touched : run.touched) {
+    say_if_unquotable(touched.name);
   }
-  for (const std::string& name : unquotable) {
-    lines.push_back("no quoting of " + quoted(name) +
-                    " is safe to paste into this shell, so it is left out of these; run them "
-                    "in it by hand with --resume");
-  }
+  std::for_each(run.not_started.begin(), run.not_started.end(), say_if_unquotable);
   return lines;
 }
 

@@ -23,7 +23,9 @@ class DryRunDisk final : public Disk {
   // A dry run changes nothing, so it takes no claim on the directory; it
   // only looks whether another run holds it, as the real run would be
   // refused there.
-  DirectoryClaim claim_directory() override { return DirectoryLock::look_at(reads_.directory()); }
+  DirectoryClaim claim_directory() override {
+    return DirectoryLock::look_at(reads_.directory_path());
+  }
   SysError list_directory(const std::function<void(std::string_view name)>& visit) override {
     return reads_.list_directory(visit);
   }
@@ -37,11 +39,11 @@ class DryRunDisk final : public Disk {
 
   // A read-only filesystem, a missing source, an existing target, no write
   // and search permission on the directory, or the sticky-bit rule.
-  SysError rename_no_replace(const char* from, const char* to) override;
-  SysError remove_file(const char* path) override;
+  SysError rename_no_replace(const char* from_name, const char* to_name) override;
+  SysError remove_file(const char* file) override;
   // A protected or read-only target, a directory in its place, a read-only
   // filesystem: the very checks the real replacement makes first.
-  ReplaceResult replace_file(const char* path, std::string_view contents) override;
+  ReplaceResult replace_file(const char* file, std::string_view contents) override;
 
   [[nodiscard]] std::string describe_error(SysError error) const override {
     return reads_.describe_error(error);

@@ -22,16 +22,16 @@ class RealDisk final : public Disk {
   DirectoryClaim claim_directory() override;
   SysError list_directory(const std::function<void(std::string_view name)>& visit) override;
   SysError identify(const char* path, FileIdentity& identity) override;
-  SysError read_file_start(const char* path, std::size_t max_bytes, std::string& contents) override;
+  SysError read_file_start(const char* file, std::size_t max_bytes, std::string& contents) override;
   // Where the filesystem refuses the atomic no-replace rename, a hard link
   // then an unlink of the old name; where it has neither, a check then a
   // plain rename.
-  SysError rename_no_replace(const char* from, const char* to) override;
+  SysError rename_no_replace(const char* from_name, const char* to_name) override;
   SysError remove_file(const char* path) override;
   // Through a temporary file beside `path`, synced, then renamed over it.
   // The new file keeps the permissions of the regular file it replaces, and
   // gets the mode any newly created file gets when there was none.
-  ReplaceResult replace_file(const char* path, std::string_view contents) override;
+  ReplaceResult replace_file(const char* file, std::string_view contents) override;
 
   [[nodiscard]] std::string describe_error(SysError error) const override;
   [[nodiscard]] bool is_not_found(SysError error) const override;
@@ -40,7 +40,7 @@ class RealDisk final : public Disk {
   // The file `name` of the directory entered, as the system's calls take it.
   [[nodiscard]] std::string path_of(const char* name) const { return directory_ + name; }
   // The directory entered, as the system's calls take it ("." for none).
-  [[nodiscard]] std::string directory() const;
+  [[nodiscard]] std::string directory_path() const;
 
  private:
   std::optional<DirectoryLock> lock_;

@@ -51,13 +51,13 @@ SysError DryRunDisk::rename_no_replace(const char* from_name, const char* to_nam
   return to_directory == from_directory ? 0 : facts_->of(to_directory).access;
 }
 
-SysError DryRunDisk::remove_file(const char* name) {
-  const std::string path = reads_.path_of(name);
+SysError DryRunDisk::remove_file(const char* file) {
+  const std::string path = reads_.path_of(file);
   return check_remove(path.c_str(), facts_->of(directory_of(path.c_str())));
 }
 
-ReplaceResult DryRunDisk::replace_file(const char* name, std::string_view contents) {
-  const std::string full_path = reads_.path_of(name);
+ReplaceResult DryRunDisk::replace_file(const char* file, std::string_view contents) {
+  const std::string full_path = reads_.path_of(file);
   const char* path = full_path.c_str();
   const pairconv::DirectoryFacts& directory = facts_->of(directory_of(path));
   std::optional<struct stat> replaced;

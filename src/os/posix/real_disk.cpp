@@ -138,12 +138,12 @@ SysError RealDisk::enter_directory(const std::string& dir) {
   return 0;
 }
 
-std::string RealDisk::directory() const {
+std::string RealDisk::directory_path() const {
   return directory_.empty() ? "." : directory_;
 }
 
 DirectoryClaim RealDisk::claim_directory() {
-  lock_.emplace(DirectoryLock::take(directory()));
+  lock_.emplace(DirectoryLock::take(directory_path()));
   return lock_->claim();
 }
 
@@ -174,8 +174,8 @@ SysError RealDisk::rename_no_replace(const char* from_name, const char* to_name)
   return ::rename(from, to) == 0 ? 0 : errno;
 }
 
-ReplaceResult RealDisk::replace_file(const char* name, std::string_view contents) {
-  const std::string full_path = path_of(name);
+ReplaceResult RealDisk::replace_file(const char* file, std::string_view contents) {
+  const std::string full_path = path_of(file);
   const char* path = full_path.c_str();
   std::optional<struct stat> replaced;
   if (const SysError error =
@@ -229,8 +229,8 @@ ReplaceResult RealDisk::replace_file(const char* name, std::string_view contents
   return result;
 }
 
-SysError RealDisk::read_file_start(const char* name, std::size_t max_bytes, std::string& contents) {
-  const std::string path = path_of(name);
+SysError RealDisk::read_file_start(const char* file, std::size_t max_bytes, std::string& contents) {
+  const std::string path = path_of(file);
   const int fd =
       retry_on_eintr([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
   if (fd < 0) {
@@ -254,16 +254,16 @@ SysError RealDisk::read_file_start(const char* name, std::size_t max_bytes, std:
   return error;
 }
 
-SysError RealDisk::identify(const char* name, FileIdentity& identity) {
-  return identify_file(path_of(name).c_str(), identity);
+SysError RealDisk::identify(const char* path, FileIdentity& identity) {
+  return identify_file(path_of(path).c_str(), identity);
 }
 
-SysError RealDisk::remove_file(const char* name) {
-  return unlink_file(path_of(name).c_str());
+SysError RealDisk::remove_file(const char* path) {
+  return unlink_file(path_of(path).c_str());
 }
 
 SysError RealDisk::list_directory(const std::function<void(std::string_view name)>& visit) {
-  DIR* directory = ::opendir(this->directory().c_str());
+  DIR* directory = ::opendir(directory_path().c_str());
   if (directory == nullptr) {
     return errno;
   }

@@ -15,20 +15,20 @@ DryRunDisk::DryRunDisk() : facts_(std::make_unique<DirectoryFacts>()) {}
 
 DryRunDisk::~DryRunDisk() = default;
 
-SysError DryRunDisk::rename_no_replace(const char* from, const char* to) {
+SysError DryRunDisk::rename_no_replace(const char* from_name, const char* to_name) {
   // A missing source, or one this user may not move, fails first.
-  if (const SysError error = check_delete_access(widen(reads_.path_of(from))); error != 0) {
+  if (const SysError error = check_delete_access(widen(reads_.path_of(from_name))); error != 0) {
     return error;
   }
-  if (::GetFileAttributesW(widen(reads_.path_of(to)).c_str()) != INVALID_FILE_ATTRIBUTES) {
+  if (::GetFileAttributesW(widen(reads_.path_of(to_name)).c_str()) != INVALID_FILE_ATTRIBUTES) {
     return ERROR_ALREADY_EXISTS;
   }
   return 0;
 }
 
-SysError DryRunDisk::remove_file(const char* path) {
-  const std::wstring file = widen(reads_.path_of(path));
-  const DWORD attributes = ::GetFileAttributesW(file.c_str());
+SysError DryRunDisk::remove_file(const char* file) {
+  const std::wstring path = widen(reads_.path_of(file));
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     return static_cast<SysError>(::GetLastError());
   }
@@ -36,11 +36,11 @@ SysError DryRunDisk::remove_file(const char* path) {
   if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
     return ERROR_ACCESS_DENIED;
   }
-  return check_delete_access(file);
+  return check_delete_access(path);
 }
 
-ReplaceResult DryRunDisk::replace_file(const char* path, std::string_view) {
-  return {.error = check_replace(widen(reads_.path_of(path)))};
+ReplaceResult DryRunDisk::replace_file(const char* file, std::string_view) {
+  return {.error = check_replace(widen(reads_.path_of(file)))};
 }
 
 }  // namespace pairconv

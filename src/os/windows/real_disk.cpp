@@ -88,20 +88,20 @@ SysError RealDisk::enter_directory(const std::string& dir) {
   return 0;
 }
 
-std::string RealDisk::directory() const {
+std::string RealDisk::directory_path() const {
   return directory_.empty() ? "." : directory_;
 }
 
 DirectoryClaim RealDisk::claim_directory() {
-  lock_.emplace(DirectoryLock::take(directory()));
+  lock_.emplace(DirectoryLock::take(directory_path()));
   return lock_->claim();
 }
 
-SysError RealDisk::rename_no_replace(const char* from, const char* to) {
+SysError RealDisk::rename_no_replace(const char* from_name, const char* to_name) {
   // Without MOVEFILE_REPLACE_EXISTING the move fails when `to` exists, in
   // the same step as the rename.
-  const std::wstring source = widen(path_of(from));
-  const std::wstring target = widen(path_of(to));
+  const std::wstring source = widen(path_of(from_name));
+  const std::wstring target = widen(path_of(to_name));
   if (!::MoveFileExW(source.c_str(), target.c_str(), 0)) {
     return last_error();
   }
@@ -116,20 +116,20 @@ SysError RealDisk::rename_no_replace(const char* from, const char* to) {
   return 0;
 }
 
-ReplaceResult RealDisk::replace_file(const char* name, std::string_view contents) {
-  const std::string path = path_of(name);
+ReplaceResult RealDisk::replace_file(const char* file, std::string_view contents) {
+  const std::string path = path_of(file);
   const std::wstring target = widen(path);
   if (const SysError error = check_replace(target); error != 0) {
     return {.error = error};
   }
   std::string temporary_name;
-  HANDLE file = INVALID_HANDLE_VALUE;
+  HANDLE output = INVALID_HANDLE_VALUE;
   if (const SysError error = create_temporary_beside(
           path.c_str(), ::GetCurrentProcessId(),
           [&](const std::string& name) {
-            file = ::CreateFileW(widen(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-            return file == INVALID_HANDLE_VALUE ? last_error() : 0;
+            output = ::CreateFileW(widen(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+            return output == INVALID_HANDLE_VALUE ? last_error() : 0;
           },
           [](SysError error) { return error == ERROR_FILE_EXISTS; }, temporary_name);
       error != 0) {
@@ -139,16 +139,16 @@ ReplaceResult RealDisk::replace_file(const char* name, std::string_view contents
   SysError error = 0;
   while (error == 0 && !contents.empty()) {
     DWORD written = 0;
-    if (!::WriteFile(file, contents.data(), static_cast<DWORD>(contents.size()), &written,
+    if (!::WriteFile(output, contents.data(), static_cast<DWORD>(contents.size()), &written,
                      nullptr)) {
       error = last_error();
     }
     contents.remove_prefix(written);
   }
-  if (error == 0 && !::FlushFileBuffers(file)) {
+  if (error == 0 && !::FlushFileBuffers(output)) {
     error = last_error();
   }
-  if (!::CloseHandle(file) && error == 0) {
+  if (!::CloseHandle(output) && error == 0) {
     error = last_error();
   }
   if (error == 0 && !::MoveFileExW(temporary.c_str(), target.c_str(),
@@ -163,25 +163,25 @@ ReplaceResult RealDisk::replace_file(const char* name, std::string_view contents
   return {.error = error};
 }
 
-SysError RealDisk::read_file_start(const char* path, std::size_t max_bytes, std::string& contents) {
-  const HANDLE file = ::CreateFileW(widen(path_of(path)).c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+SysError RealDisk::read_file_start(const char* file, std::size_t max_bytes, std::string& contents) {
+  const HANDLE handle = ::CreateFileW(widen(path_of(file)).c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
     return last_error();
   }
-  if (::GetFileType(file) != FILE_TYPE_DISK) {
-    ::CloseHandle(file);
+  if (::GetFileType(handle) != FILE_TYPE_DISK) {
+    ::CloseHandle(handle);
     return kNotRegularFile;
   }
   const SysError error =
       read_up_to(max_bytes, contents, [&](char* buffer, std::size_t size, std::size_t& got) {
         DWORD count = 0;
-        const bool read = ::ReadFile(file, buffer, static_cast<DWORD>(size), &count, nullptr);
+        const bool read = ::ReadFile(handle, buffer, static_cast<DWORD>(size), &count, nullptr);
         got = count;
         return read ? 0 : last_error();
       });
-  ::CloseHandle(file);
+  ::CloseHandle(handle);
   return error;
 }
 
