@@ -1,8 +1,8 @@
 # bash completion for pairconv
 _pairconv() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
-    local options='-c --count= -C --directory= -n --dry-run -u --undo --resume
-                   -v --verbose -h --help -V --version'
+    local options='-c --count= -C --directory= -j --jobs= -n --dry-run -u --undo
+                   --resume -v --verbose --no-progress -h --help -V --version'
     COMPREPLY=()
     # bash splits "--count=auto" into "--count", "=" and "auto" by COMP_WORDBREAKS.
     if [[ $cur == = ]]; then
@@ -22,6 +22,9 @@ _pairconv() {
             compopt -o filenames 2>/dev/null || true
             mapfile -t COMPREPLY < <(compgen -d -- "$cur")
             return
+            ;;
+        -j | --jobs | --jobs=)
+            return  # a number from 1 to 256, quicker typed than picked from a list
             ;;
     esac
     if [[ $cur == -* ]]; then

@@ -75,6 +75,8 @@ check 'set one|sets' pairconv --directory = se
 check 'set one|sets' pairconv -n -C se
 check '--directory=|--dry-run' pairconv --d
 check '--resume' pairconv --undo --re
+check '--jobs=' pairconv --j
+check '--no-progress' pairconv --no-p
 check '' pairconv 1.
 exit "$failures"
 EOF

@@ -64,6 +64,8 @@ while IFS='|' read -r prefix kind xdg_data_dirs config; do
   check 'set one/|sets/' 'pairconv -n -C se'
   check '--directory|--dry-run' 'pairconv --d'
   check '--resume' 'pairconv --undo --re'
+  check '--jobs' 'pairconv --j'
+  check '--no-progress' 'pairconv --no-p'
   check '' 'pairconv 1.'
   echo "fish completion with $prefix, $kind: checked"
 done <<EOF

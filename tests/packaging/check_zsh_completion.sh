@@ -116,6 +116,8 @@ for prefix in /usr/local /usr; do
   check 'set\ one|sets' 'pairconv -n -C se'
   check '--directory|--dry-run' 'pairconv --d'
   check '--resume' 'pairconv --undo --re'
+  check '--jobs' 'pairconv --j'
+  check '--no-progress' 'pairconv --no-p'
   check '' 'pairconv 1.'
   echo "zsh completion installed with prefix $prefix: $(find "$root" -name _pairconv | sed "s|^$root||")"
 done
