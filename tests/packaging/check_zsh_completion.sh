@@ -114,6 +114,7 @@ for prefix in /usr/local /usr; do
   check 'set\ one|sets' 'pairconv -C '         # directories only, not setup.txt
   check 'set\ one|sets' 'pairconv --directory=se'
   check 'set\ one|sets' 'pairconv -n -C se'
+  check '' 'pairconv -C 1.'                    # not even when no directory matches
   check '--directory|--dry-run' 'pairconv --d'
   check '--resume' 'pairconv --undo --re'
   check '--jobs' 'pairconv --j'
