@@ -13,6 +13,10 @@ _pairconv() {
         prev=${cur%%=*}=
         cur=${cur#*=}
     fi
+    # A bundle such as -nc takes the value of its last option from the next word.
+    if [[ $prev =~ ^-[^-cCj]+([cCj])$ ]]; then
+        prev=-${BASH_REMATCH[1]}
+    fi
     case $prev in
         -c | --count | --count=)
             mapfile -t COMPREPLY < <(compgen -W auto -- "$cur")

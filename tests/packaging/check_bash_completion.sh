@@ -69,6 +69,7 @@ check() {
 check auto pairconv --count =
 check auto pairconv --count = a
 check auto pairconv -c ''
+check auto pairconv -nc ''                   # -c ends the bundle: the next word is its value
 check '' pairconv --count = 7
 check 'set one|sets' pairconv -C ''          # directories only, not setup.txt
 check 'set one|sets' pairconv --directory = se

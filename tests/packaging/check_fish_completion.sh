@@ -59,6 +59,7 @@ while IFS='|' read -r prefix kind xdg_data_dirs config; do
   check '--count=auto' 'pairconv --count='
   check '--count=auto' 'pairconv --count=a'
   check 'auto' 'pairconv -c '
+  check 'auto' 'pairconv -nc '                   # -c ends the bundle: the next word is its value
   check 'set one/|sets/' 'pairconv -C '          # directories only, not setup.txt
   check '--directory=set one/|--directory=sets/' 'pairconv --directory=se'
   check 'set one/|sets/' 'pairconv -n -C se'

@@ -111,6 +111,7 @@ for prefix in /usr/local /usr; do
   check auto 'pairconv --count='
   check auto 'pairconv --count=a'
   check auto 'pairconv -c '
+  check auto 'pairconv -nc '                   # -c ends the bundle: the next word is its value
   check 'set\ one|sets' 'pairconv -C '         # directories only, not setup.txt
   check 'set\ one|sets' 'pairconv --directory=se'
   check 'set\ one|sets' 'pairconv -n -C se'
