@@ -1,5 +1,9 @@
 # fish completion for pairconv
 complete -c pairconv -f
+# The DIR operands: directories only, and none that would be read as an option
+# unless "--" came before.
+complete -c pairconv -n 'not commandline -ct | string match -q -- "-*"; or contains -- -- (commandline -opc)' \
+    -a '(__fish_complete_directories (commandline -ct))'
 complete -c pairconv -s c -l count -x -a auto -d 'Take the count from N (auto: count the pairs)'
 complete -c pairconv -s C -l directory -x -a '(__fish_complete_directories (commandline -ct))' -d 'Work in DIR'
 complete -c pairconv -s j -l jobs -x -d 'Convert up to N directories at a time'

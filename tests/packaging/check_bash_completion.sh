@@ -24,7 +24,7 @@ trap 'rm -rf "$scratch"' EXIT
 bashrc_line=". $bash_completion"
 
 tree=$scratch/tree
-mkdir -p "$tree/set one" "$tree/sets"
+mkdir -p "$tree/set one" "$tree/sets" "$tree/-old"
 touch "$tree/1.in" "$tree/1.ans" "$tree/setup.txt"
 
 cat >"$scratch/checks.bash" <<'EOF'
@@ -71,14 +71,24 @@ check auto pairconv --count = a
 check auto pairconv -c ''
 check auto pairconv -nc ''                   # -c ends the bundle: the next word is its value
 check '' pairconv --count = 7
-check 'set one|sets' pairconv -C ''          # directories only, not setup.txt
+check '-old|set one|sets' pairconv -C ''     # directories only, not setup.txt
 check 'set one|sets' pairconv --directory = se
 check 'set one|sets' pairconv -n -C se
 check '--directory=|--dry-run' pairconv --d
 check '--resume' pairconv --undo --re
 check '--jobs=' pairconv --j
 check '--no-progress' pairconv --no-p
+check '' pairconv -j ''                      # a number, not a directory
+check '' pairconv --jobs =
+# The DIR operands: directories only, before or after options; a word that
+# starts with "-" is an option unless "--" came before.
+check '-old|set one|sets' pairconv -c 3 ''
+check 'set one|sets' pairconv sets -n se
+check '--no-progress' pairconv sets --no-p
 check '' pairconv 1.
+check '' pairconv -o
+check '-old' pairconv -- -
+check '-old|set one|sets' pairconv -n -- -c ''
 exit "$failures"
 EOF
 
