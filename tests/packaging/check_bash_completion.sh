@@ -89,8 +89,17 @@ check '' pairconv 1.
 check '' pairconv -o
 check '-old' pairconv -- -
 check '-old|set one|sets' pairconv -n -- -c ''
+# Every long option that --help lists, and no other.
+check "$HELP_OPTIONS" pairconv --
 exit "$failures"
 EOF
+
+# help_options PAIRCONV: the long options PAIRCONV --help lists, sorted and
+# joined by "|", each with the "=" of an option that takes a value.
+help_options() {
+  "$1" --help | sed -n -e 's/^  -[[:alnum:]], \(--[[:alnum:]-]*=\{0,1\}\).*/\1/p' \
+    -e 's/^      \(--[[:alnum:]-]*=\{0,1\}\).*/\1/p' | LC_ALL=C sort | paste -sd '|'
+}
 
 failures=0
 # shell PREFIX KIND BASH_OPTION...: checks the completion installed with
@@ -109,6 +118,7 @@ shell() {
   # No tty: an interactive bash says that it has no job control.
   output=$(env -i PATH="$PATH" HOME="$home" TERM=dumb ROOT="$root" TREE="$tree" \
     XDG_DATA_DIRS="$root/usr/local/share:$root/usr/share" \
+    HELP_OPTIONS="$(help_options "$root$prefix/bin/pairconv")" \
     bash "$@" -c '. "$0"' "$scratch/checks.bash" 2>"$scratch/stderr") || status=$?
   if [ $status -ne 0 ]; then
     echo "with $prefix, $kind shell (bash $*):"

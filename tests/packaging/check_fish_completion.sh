@@ -25,6 +25,13 @@ mkdir -p "$tree/set one" "$tree/sets" "$tree/-old"
 touch "$tree/1.in" "$tree/1.ans" "$tree/setup.txt"
 cd "$tree"
 
+# help_options PAIRCONV: the long options PAIRCONV --help lists, sorted and
+# joined by "|".
+help_options() {
+  "$1" --help | sed -n -e 's/^  -[[:alnum:]], \(--[[:alnum:]-]*\).*/\1/p' \
+    -e 's/^      \(--[[:alnum:]-]*\).*/\1/p' | LC_ALL=C sort | paste -sd '|'
+}
+
 failures=0
 row=0
 # check EXPECTED LINE: EXPECTED is the sorted offers (without their
@@ -78,6 +85,8 @@ while IFS='|' read -r prefix kind xdg_data_dirs config; do
   check '' 'pairconv -o'
   check '-old/' 'pairconv -- -'
   check '-old/|set one/|sets/' 'pairconv -n -- -c '
+  # Every long option that --help lists, and no other.
+  check "$(help_options "$root$prefix/bin/pairconv")" 'pairconv --'
   echo "fish completion with $prefix, $kind: checked"
 done <<EOF
 /usr|no XDG_DATA_DIRS||

@@ -79,6 +79,13 @@ complete() {
   '
 }
 
+# help_options PAIRCONV: the long options PAIRCONV --help lists, sorted and
+# joined by "|".
+help_options() {
+  "$1" --help | sed -n -e 's/^  -[[:alnum:]], \(--[[:alnum:]-]*\).*/\1/p' \
+    -e 's/^      \(--[[:alnum:]-]*\).*/\1/p' | LC_ALL=C sort | paste -sd '|'
+}
+
 failures=0
 check() {
   local expected=$1 line=$2 result
@@ -131,6 +138,8 @@ for prefix in /usr/local /usr; do
   check '' 'pairconv -o'
   check '-old' 'pairconv -- -'
   check '-old|set\ one|sets' 'pairconv -n -- -c '
+  # Every long option that --help lists, and no other.
+  check "$(help_options "$root$prefix/bin/pairconv")" 'pairconv --'
   echo "zsh completion installed with prefix $prefix: $(find "$root" -name _pairconv | sed "s|^$root||")"
 done
 
