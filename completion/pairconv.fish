@@ -1,10 +1,16 @@
 # fish completion for pairconv
 complete -c pairconv -f
+# The DIR operands: directories only, and none that would be read as an option
+# unless "--" came before.
+complete -c pairconv -n 'not commandline -ct | string match -q -- "-*"; or contains -- -- (commandline -opc)' \
+    -a '(__fish_complete_directories (commandline -ct))'
 complete -c pairconv -s c -l count -x -a auto -d 'Take the count from N (auto: count the pairs)'
 complete -c pairconv -s C -l directory -x -a '(__fish_complete_directories (commandline -ct))' -d 'Work in DIR'
+complete -c pairconv -s j -l jobs -x -d 'Convert up to N directories at a time'
 complete -c pairconv -s n -l dry-run -d 'Change nothing: list the renames that would be done'
 complete -c pairconv -s u -l undo -d 'Turn a converted set back'
 complete -c pairconv -l resume -d 'Go on from an interrupted run'
 complete -c pairconv -s v -l verbose -d 'Print each rename as it is done'
+complete -c pairconv -l no-progress -d 'Draw no progress line on a terminal'
 complete -c pairconv -s h -l help -d 'Display help and exit'
 complete -c pairconv -s V -l version -d 'Output version information and exit'

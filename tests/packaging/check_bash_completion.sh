@@ -24,7 +24,7 @@ trap 'rm -rf "$scratch"' EXIT
 bashrc_line=". $bash_completion"
 
 tree=$scratch/tree
-mkdir -p "$tree/set one" "$tree/sets"
+mkdir -p "$tree/set one" "$tree/sets" "$tree/-old"
 touch "$tree/1.in" "$tree/1.ans" "$tree/setup.txt"
 
 cat >"$scratch/checks.bash" <<'EOF'
@@ -69,15 +69,37 @@ check() {
 check auto pairconv --count =
 check auto pairconv --count = a
 check auto pairconv -c ''
+check auto pairconv -nc ''                   # -c ends the bundle: the next word is its value
 check '' pairconv --count = 7
-check 'set one|sets' pairconv -C ''          # directories only, not setup.txt
+check '-old|set one|sets' pairconv -C ''     # directories only, not setup.txt
 check 'set one|sets' pairconv --directory = se
 check 'set one|sets' pairconv -n -C se
 check '--directory=|--dry-run' pairconv --d
 check '--resume' pairconv --undo --re
+check '--jobs=' pairconv --j
+check '--no-progress' pairconv --no-p
+check '' pairconv -j ''                      # a number, not a directory
+check '' pairconv --jobs =
+# The DIR operands: directories only, before or after options; a word that
+# starts with "-" is an option unless "--" came before.
+check '-old|set one|sets' pairconv -c 3 ''
+check 'set one|sets' pairconv sets -n se
+check '--no-progress' pairconv sets --no-p
 check '' pairconv 1.
+check '' pairconv -o
+check '-old' pairconv -- -
+check '-old|set one|sets' pairconv -n -- -c ''
+# Every long option that --help lists, and no other.
+check "$HELP_OPTIONS" pairconv --
 exit "$failures"
 EOF
+
+# help_options PAIRCONV: the long options PAIRCONV --help lists, sorted and
+# joined by "|", each with the "=" of an option that takes a value.
+help_options() {
+  "$1" --help | sed -n -e 's/^  -[[:alnum:]], \(--[[:alnum:]-]*=\{0,1\}\).*/\1/p' \
+    -e 's/^      \(--[[:alnum:]-]*=\{0,1\}\).*/\1/p' | LC_ALL=C sort | paste -sd '|'
+}
 
 failures=0
 # shell PREFIX KIND BASH_OPTION...: checks the completion installed with
@@ -96,6 +118,7 @@ shell() {
   # No tty: an interactive bash says that it has no job control.
   output=$(env -i PATH="$PATH" HOME="$home" TERM=dumb ROOT="$root" TREE="$tree" \
     XDG_DATA_DIRS="$root/usr/local/share:$root/usr/share" \
+    HELP_OPTIONS="$(help_options "$root$prefix/bin/pairconv")" \
     bash "$@" -c '. "$0"' "$scratch/checks.bash" 2>"$scratch/stderr") || status=$?
   if [ $status -ne 0 ]; then
     echo "with $prefix, $kind shell (bash $*):"

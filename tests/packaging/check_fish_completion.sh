@@ -21,9 +21,16 @@ trap 'rm -rf "$scratch"' EXIT
 config_line='set -a fish_complete_path /usr/local/share/fish/vendor_completions.d'
 
 tree=$scratch/tree
-mkdir -p "$tree/set one" "$tree/sets"
+mkdir -p "$tree/set one" "$tree/sets" "$tree/-old"
 touch "$tree/1.in" "$tree/1.ans" "$tree/setup.txt"
 cd "$tree"
+
+# help_options PAIRCONV: the long options PAIRCONV --help lists, sorted and
+# joined by "|".
+help_options() {
+  "$1" --help | sed -n -e 's/^  -[[:alnum:]], \(--[[:alnum:]-]*\).*/\1/p' \
+    -e 's/^      \(--[[:alnum:]-]*\).*/\1/p' | LC_ALL=C sort | paste -sd '|'
+}
 
 failures=0
 row=0
@@ -59,12 +66,27 @@ while IFS='|' read -r prefix kind xdg_data_dirs config; do
   check '--count=auto' 'pairconv --count='
   check '--count=auto' 'pairconv --count=a'
   check 'auto' 'pairconv -c '
-  check 'set one/|sets/' 'pairconv -C '          # directories only, not setup.txt
+  check 'auto' 'pairconv -nc '                   # -c ends the bundle: the next word is its value
+  check '-old/|set one/|sets/' 'pairconv -C '    # directories only, not setup.txt
   check '--directory=set one/|--directory=sets/' 'pairconv --directory=se'
   check 'set one/|sets/' 'pairconv -n -C se'
   check '--directory|--dry-run' 'pairconv --d'
   check '--resume' 'pairconv --undo --re'
+  check '--jobs' 'pairconv --j'
+  check '--no-progress' 'pairconv --no-p'
+  check '' 'pairconv -j '                        # a number, not a directory
+  check '' 'pairconv --jobs='
+  # The DIR operands: directories only, before or after options; a word that
+  # starts with "-" is an option unless "--" came before.
+  check '-old/|set one/|sets/' 'pairconv -c 3 '
+  check 'set one/|sets/' 'pairconv sets -n se'
+  check '--no-progress' 'pairconv sets --no-p'
   check '' 'pairconv 1.'
+  check '' 'pairconv -o'
+  check '-old/' 'pairconv -- -'
+  check '-old/|set one/|sets/' 'pairconv -n -- -c '
+  # Every long option that --help lists, and no other.
+  check "$(help_options "$root$prefix/bin/pairconv")" 'pairconv --'
   echo "fish completion with $prefix, $kind: checked"
 done <<EOF
 /usr|no XDG_DATA_DIRS||

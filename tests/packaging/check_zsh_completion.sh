@@ -25,7 +25,7 @@ umask 022
 compinit_line='autoload -Uz compinit && compinit'
 
 tree=$scratch/tree
-mkdir -p "$tree/set one" "$tree/sets"
+mkdir -p "$tree/set one" "$tree/sets" "$tree/-old"
 touch "$tree/1.in" "$tree/1.ans" "$tree/setup.txt"
 cd "$tree"
 
@@ -79,6 +79,13 @@ complete() {
   '
 }
 
+# help_options PAIRCONV: the long options PAIRCONV --help lists, sorted and
+# joined by "|".
+help_options() {
+  "$1" --help | sed -n -e 's/^  -[[:alnum:]], \(--[[:alnum:]-]*\).*/\1/p' \
+    -e 's/^      \(--[[:alnum:]-]*\).*/\1/p' | LC_ALL=C sort | paste -sd '|'
+}
+
 failures=0
 check() {
   local expected=$1 line=$2 result
@@ -111,12 +118,28 @@ for prefix in /usr/local /usr; do
   check auto 'pairconv --count='
   check auto 'pairconv --count=a'
   check auto 'pairconv -c '
-  check 'set\ one|sets' 'pairconv -C '         # directories only, not setup.txt
+  check auto 'pairconv -nc '                   # -c ends the bundle: the next word is its value
+  check '-old|set\ one|sets' 'pairconv -C '    # directories only, not setup.txt
   check 'set\ one|sets' 'pairconv --directory=se'
   check 'set\ one|sets' 'pairconv -n -C se'
+  check '' 'pairconv -C 1.'                    # not even when no directory matches
   check '--directory|--dry-run' 'pairconv --d'
   check '--resume' 'pairconv --undo --re'
+  check '--jobs' 'pairconv --j'
+  check '--no-progress' 'pairconv --no-p'
+  check '' 'pairconv -j '                      # a number, not a directory
+  check '' 'pairconv --jobs='
+  # The DIR operands: directories only, before or after options; a word that
+  # starts with "-" is an option unless "--" came before.
+  check '-old|set\ one|sets' 'pairconv -c 3 '
+  check 'set\ one|sets' 'pairconv sets -n se'
+  check '--no-progress' 'pairconv sets --no-p'
   check '' 'pairconv 1.'
+  check '' 'pairconv -o'
+  check '-old' 'pairconv -- -'
+  check '-old|set\ one|sets' 'pairconv -n -- -c '
+  # Every long option that --help lists, and no other.
+  check "$(help_options "$root$prefix/bin/pairconv")" 'pairconv --'
   echo "zsh completion installed with prefix $prefix: $(find "$root" -name _pairconv | sed "s|^$root||")"
 done
 
