@@ -32,11 +32,12 @@ int convert_with(int count, Move move) {
 }
 
 // Converts each directory named by the arguments in turn, with the one count
-// read from standard input: one directory for a plain fixture, many for an
-// archive. Each name is taken from where the program started, so it comes
-// back there between directories. The exit status for main.
-template <typename Move>
-int convert_each_fixture(int argc, char** argv, Move move) {
+// read from standard input, and then calls `finish` there (which says whether
+// it succeeded): one directory for a plain fixture, many for an archive. Each
+// name is taken from where the program started, so it comes back there
+// between directories. The exit status for main.
+template <typename Move, typename Finish>
+int convert_each_fixture(int argc, char** argv, Move move, Finish finish) {
   int count = 0;
   if (argc < 2 || std::scanf("%d", &count) != 1) {
     return 2;
@@ -49,7 +50,7 @@ int convert_each_fixture(int argc, char** argv, Move move) {
   for (int i = 1; i < argc && status != 2; ++i) {
     if (::chdir(argv[i]) != 0) {
       status = 2;
-    } else if (convert_with(count, move) != 0) {
+    } else if (convert_with(count, move) != 0 || !finish()) {
       status = 1;
     }
     if (::fchdir(start) != 0) {
@@ -58,4 +59,9 @@ int convert_each_fixture(int argc, char** argv, Move move) {
   }
   ::close(start);
   return status;
+}
+
+template <typename Move>
+int convert_each_fixture(int argc, char** argv, Move move) {
+  return convert_each_fixture(argc, argv, move, [] { return true; });
 }
