@@ -3,6 +3,7 @@
 // up, the disk chosen (the real one, or the dry run's, which changes
 // nothing), the requests to stop wired, and the run given all of it.
 #include <cstdio>
+#include <memory>
 
 #include "console_output.h"
 #include "dry_run_disk.h"
@@ -21,17 +22,24 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   SystemStopRequests stop_requests;
-  RealDisk real_disk;
-  DryRunDisk dry_run_disk(real_disk);
-  Disk* const disk = parsed.options.dry_run ? static_cast<Disk*>(&dry_run_disk) : &real_disk;
+  const bool dry_run = parsed.options.dry_run;
+  const auto new_disk = [dry_run]() -> std::unique_ptr<Disk> {
+    if (dry_run) {
+      return std::make_unique<DryRunDisk>();
+    }
+    return std::make_unique<RealDisk>();
+  };
+  const std::unique_ptr<Disk> disk = new_disk();
   const int status = run(parsed.options, {.disk = *disk,
+                                          .new_disk = new_disk,
                                           .stop_requests = stop_requests,
                                           .conventions = native_conventions(),
                                           .in = stdin,
                                           .out = stdout,
                                           .err = stderr,
                                           .write_text = write_text,
-                                          .in_is_terminal = standard_input_is_terminal()});
+                                          .in_is_terminal = standard_input_is_terminal(),
+                                          .err_is_terminal = standard_error_is_terminal()});
   // A run stopped by a request ends by it, so that the shell or make that
   // started pairconv stops as well instead of going on with its next command.
   if (const int signal = stop_requests.requested_signal(); signal != 0 && status == 128 + signal) {

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "progress.h"
+
 namespace pairconv {
 
 bool write_bytes(std::FILE* stream, std::string_view text) {
@@ -29,12 +31,22 @@ std::string Console::quoted(std::string_view name) const {
 }
 
 void Console::error(const std::string& message) {
-  if (output_errno_ == 0 && std::fflush(out_) != 0) {
-    note_output_failure(errno);
+  if (first_error_.empty()) {
+    first_error_ = message;
   }
-  // Nothing can be done about a failing standard error.
-  (void)write_text_(err_, std::string(kProgram) + ": " + message + "\n");
-  (void)std::fflush(err_);
+  const auto write = [&] {
+    if (output_errno_ == 0 && std::fflush(out_) != 0) {
+      note_output_failure(errno);
+    }
+    // Nothing can be done about a failing standard error.
+    (void)write_text_(err_, std::string(kProgram) + ": " + message + "\n");
+    (void)std::fflush(err_);
+  };
+  if (progress_line_ != nullptr) {
+    progress_line_->write_above(write);
+  } else {
+    write();
+  }
 }
 
 void Console::error(const std::string& message, std::string_view reason) {
@@ -53,8 +65,15 @@ void Console::text(std::string_view listing) {
   if (output_errno_ != 0) {
     return;
   }
-  if (!write_text_(out_, listing) || std::ferror(out_) != 0) {
-    note_output_failure(errno);
+  const auto write = [&] {
+    if (!write_text_(out_, listing) || std::ferror(out_) != 0) {
+      note_output_failure(errno);
+    }
+  };
+  if (progress_line_ != nullptr) {
+    progress_line_->write_above(write);
+  } else {
+    write();
   }
 }
 

@@ -10,6 +10,8 @@
 
 namespace pairconv {
 
+class ProgressLine;
+
 inline constexpr const char* kProgram = "pairconv";
 
 // Writes `text` (UTF-8) to `stream`; false when the write failed, with the
@@ -31,6 +33,12 @@ class Console {
   // Names files relative to `directory` (as the user gave it) from now on,
   // joined with the system's `separator` unless it ends in one already.
   void set_directory(const std::string& directory, std::string_view separator);
+
+  // Writes everything above `line` (erasing it first) from now on.
+  void set_progress_line(ProgressLine* line) { progress_line_ = line; }
+
+  // The first message given by error(), without the program's name.
+  [[nodiscard]] const std::string& first_error() const { return first_error_; }
 
   // The file `name` of the working directory, quoted for a message.
   [[nodiscard]] std::string quoted(std::string_view name) const;
@@ -62,6 +70,8 @@ class Console {
   TextWriter write_text_;
   std::string prefix_;
   int output_errno_ = 0;  // nonzero once standard output has failed
+  ProgressLine* progress_line_ = nullptr;
+  std::string first_error_;
 };
 
 // `number` with its thousands separated by commas: 1,234,567.

@@ -18,7 +18,18 @@ namespace pairconv {
 
 namespace {
 
-enum class OptionId { kHelp, kVersion, kDryRun, kVerbose, kUndo, kResume, kDirectory, kCount };
+enum class OptionId {
+  kHelp,
+  kVersion,
+  kDryRun,
+  kVerbose,
+  kUndo,
+  kResume,
+  kDirectory,
+  kCount,
+  kJobs,
+  kNoProgress,
+};
 
 struct OptionDefinition {
   OptionId id;
@@ -31,6 +42,8 @@ constexpr auto kOptions = std::to_array<OptionDefinition>({
     {OptionId::kCount, 'c', "count", true},
     {OptionId::kDirectory, 'C', "directory", true},
     {OptionId::kDryRun, 'n', "dry-run", false},
+    {OptionId::kJobs, 'j', "jobs", true},
+    {OptionId::kNoProgress, '\0', "no-progress", false},
     {OptionId::kUndo, 'u', "undo", false},
     {OptionId::kResume, '\0', "resume", false},
     {OptionId::kVerbose, 'v', "verbose", false},
@@ -73,6 +86,19 @@ std::string apply(const OptionDefinition& option, const std::string& argument, O
         return "invalid directory ''";
       }
       options.directory = argument;
+      break;
+    case OptionId::kJobs: {
+      const ParsedCount parsed = parse_count(argument);
+      if (!is_whole_number(argument) || parsed.status != ParsedCount::Status::kOk ||
+          parsed.value < 1 || parsed.value > kMaxJobs) {
+        return "invalid number of jobs " + quoted(argument) + " (1 to " + std::to_string(kMaxJobs) +
+               ")";
+      }
+      options.jobs = parsed.value;
+      break;
+    }
+    case OptionId::kNoProgress:
+      options.show_progress = false;
       break;
     case OptionId::kCount: {
       if (argument == "auto") {
@@ -140,8 +166,13 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments) {
   bool options_ended = false;
   for (std::size_t index = 0; index < arguments.size(); ++index) {
     const std::string& argument = arguments[index];
+    // As GNU tools read them, operands may come before options, and "-" is one.
     if (options_ended || argument.size() < 2 || argument[0] != '-') {
-      return usage_error("extra operand " + quoted(argument));
+      if (argument.empty()) {
+        return usage_error("invalid directory ''");
+      }
+      parsed.options.directories.push_back(argument);
+      continue;
     }
     if (argument == "--") {
       options_ended = true;
@@ -200,16 +231,20 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments) {
 }
 
 std::string usage_text() {
-  return R"(Usage: pairconv [OPTION]...
+  return R"(Usage: pairconv [OPTION]... [DIR]...
 Convert a numbered set of test data in place: rename N.in to .N.in and N.ans
 to .N.out for N = 1 up to the count, then write the manifest .info holding the
 count and 1000. The count is read from standard input unless --count is given.
 No rename ever replaces an existing file; a rename that fails is reported and
-the others go on.
+the others go on. Given directories, convert each of them as -C DIR would
+(a directory named twice is converted once), with one count for all.
 
   -c, --count=N        take the count from N instead of standard input;
                          --count=auto counts the complete pairs present
-  -C, --directory=DIR  work in DIR instead of the current directory
+  -C, --directory=DIR  work in DIR instead of the current directory; the DIRs
+                         named after the options are then relative to it
+  -j, --jobs=N         convert up to N directories at a time (default: the
+                         number of processors, at most 4)
   -n, --dry-run        change nothing: list the renames that would be done and
                          report the ones that would fail
   -u, --undo           turn a converted set back (.N.in to N.in, .N.out to
@@ -219,14 +254,17 @@ the others go on.
                          already under its new name counts as done, and
                          --count=auto counts a half-converted set
   -v, --verbose        print each rename as it is done, and the manifest
+      --no-progress    draw no progress line on a terminal
   -h, --help           display this help and exit
   -V, --version        output version information and exit
 
 Exit status:
-  0      every rename succeeded and the manifest was written
-  1      a rename failed, the manifest could not be written, or output was lost
+  0      every rename succeeded and the manifest was written (in every DIR)
+  1      a rename failed, the manifest could not be written, or output was
+           lost; with several DIRs, some DIR did not come out clean (the end
+           names each, and why)
   2      bad usage, no valid count, or another pairconv working in the
-           directory; nothing was changed
+           directory; nothing was changed (in any DIR)
   128+N  stopped by signal N (130 for Ctrl-C); the message says how to go on
 
 Example: echo 12 | pairconv

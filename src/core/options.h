@@ -25,7 +25,15 @@ struct Options {
   std::optional<std::string> directory;
   CountSource count_source = CountSource::kDefault;
   int count = 0;  // with CountSource::kArgument
+  // The directories to work in, in the order given (relative to `directory`
+  // when both are given); none means the one directory of a single run.
+  std::vector<std::string> directories;
+  int jobs = 0;               // directories worked in at a time; 0 for the default
+  bool show_progress = true;  // on a terminal
 };
+
+// The most directories worked in at a time that --jobs accepts.
+inline constexpr int kMaxJobs = 256;
 
 struct ParsedArguments {
   Options options;

@@ -1,5 +1,6 @@
 #include "recovery.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "console.h"
@@ -192,6 +193,145 @@ std::string interruption_message(const StoppedRun& run, ShellFamily family) {
     }
   }
   return message + preamble + "; to finish: " + forward + "; to roll back: " + backward;
+}
+
+}  // namespace pairconv
+
+namespace pairconv {
+
+namespace {
+
+// Commands that each run pairconv with one set of options over a list of
+// directories, kept in the order their options first came, joined so that
+// each runs only when the one before succeeded.
+class CommandGroups {
+ public:
+  CommandGroups(const std::optional<std::string>& directory, ShellFamily family) : family_(family) {
+    if (directory) {
+      if (const auto in_quotes = quote_for_shell(*directory, family)) {
+        program_ += " -C " + *in_quotes;
+      } else {
+        directory_unquotable_ = true;
+      }
+    }
+  }
+
+  // Adds `name` to the command of `options` (each step of which becomes
+  // one pairconv, joined by &&).
+  void add(const std::vector<std::string>& steps, const std::string& name) {
+    const auto in_quotes = quote_for_shell(name, family_);
+    if (!in_quotes) {
+      unquotable_.push_back(name);
+      return;
+    }
+    for (Group& group : groups_) {
+      if (group.steps == steps) {
+        group.names += " " + *in_quotes;
+        return;
+      }
+    }
+    groups_.push_back({steps, " " + *in_quotes});
+  }
+
+  [[nodiscard]] bool empty() const { return groups_.empty(); }
+
+  [[nodiscard]] std::string text() const {
+    std::string command;
+    for (const Group& group : groups_) {
+      for (const std::string& step : group.steps) {
+        command += (command.empty() ? "" : " && ") + program_ + step + " --" + group.names;
+      }
+    }
+    return command;
+  }
+
+  [[nodiscard]] const std::vector<std::string>& unquotable() const { return unquotable_; }
+  [[nodiscard]] bool directory_unquotable() const { return directory_unquotable_; }
+
+ private:
+  struct Group {
+    std::vector<std::string> steps;
+    std::string names;
+  };
+  ShellFamily family_;
+  std::string program_ = kProgram;
+  bool directory_unquotable_ = false;
+  std::vector<Group> groups_;
+  std::vector<std::string> unquotable_;
+};
+
+// The conversions that give back what an undo of `touched` took away, by
+// the same rule as for one directory.
+std::vector<std::string> steps_undoing_an_undo(const TouchedDirectory& touched) {
+  const auto moved = static_cast<int>(touched.last_pair_moved);
+  if (!touched.recorded) {
+    return moved == 0 ? std::vector<std::string>{} : std::vector{count_option(moved)};
+  }
+  if (moved <= *touched.recorded) {
+    return {count_option(*touched.recorded)};
+  }
+  return {count_option(moved), count_option(*touched.recorded)};
+}
+
+}  // namespace
+
+std::vector<std::string> archive_interruption_message(const StoppedArchive& run,
+                                                      ShellFamily family) {
+  std::int64_t done = 0;
+  std::string in_progress;
+  for (const TouchedDirectory& touched : run.touched) {
+    if (!touched.in_progress) {
+      ++done;
+      continue;
+    }
+    in_progress += std::string(in_progress.empty() ? "; stopped in " : ", ") +
+                   quoted(touched.name) + " after " + with_thousands(touched.renames_tried) +
+                   " of " + with_thousands(2 * std::int64_t{touched.count}) + " renames";
+  }
+  std::vector<std::string> lines{"interrupted after " + with_thousands(done) + " of " +
+                                 with_thousands(run.directories) + " directories" + in_progress};
+  if (run.dry_run) {
+    lines.front() += "; nothing was changed";
+    return lines;
+  }
+  const std::string undo = run.undo ? " --undo" : "";
+  CommandGroups forward(run.directory, family);
+  CommandGroups backward(run.directory, family);
+  for (const TouchedDirectory& touched : run.touched) {
+    if (touched.in_progress) {
+      forward.add({undo + count_option(touched.count)}, touched.name);
+    }
+    if (!run.undo) {
+      // Undoing every pair is harmless beyond the ones moved.
+      backward.add({" --undo" + count_option(touched.count)}, touched.name);
+    } else if (const std::vector<std::string> steps = steps_undoing_an_undo(touched);
+               !steps.empty()) {
+      backward.add(steps, touched.name);
+    }
+  }
+  const std::string not_started_options =
+      undo + " --resume" + (run.count_option.empty() ? "" : " " + run.count_option);
+  for (const std::string& name : run.not_started) {
+    forward.add({not_started_options}, name);
+  }
+  lines.push_back(forward.empty() ? "nothing is left to finish" : "to finish: " + forward.text());
+  lines.push_back(backward.empty() ? "nothing to roll back" : "to roll back: " + backward.text());
+  if (forward.directory_unquotable()) {
+    lines.emplace_back("no quoting of " + quoted(*run.directory) +
+                       " is safe to paste into this shell, so run these in that directory");
+  }
+  std::vector<std::string> unquotable = forward.unquotable();
+  for (const std::string& name : backward.unquotable()) {
+    if (std::find(unquotable.begin(), unquotable.end(), name) == unquotable.end()) {
+      unquotable.push_back(name);
+    }
+  }
+  for (const std::string& name : unquotable) {
+    lines.push_back("no quoting of " + quoted(name) +
+                    " is safe to paste into this shell, so it is left out of these; run them "
+                    "in it by hand with --resume");
+  }
+  return lines;
 }
 
 }  // namespace pairconv

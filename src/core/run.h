@@ -4,11 +4,14 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 
 #include "console.h"
 #include "conventions.h"
 #include "disk.h"
 #include "options.h"
+#include "progress.h"
 #include "stop_requests.h"
 
 namespace pairconv {
@@ -26,6 +29,9 @@ enum ExitStatus {
 // and `in_is_terminal` says that someone is to type it.
 struct RunContext {
   Disk& disk;
+  // A new disk like `disk`, for each directory of a run with directory
+  // operands (several at a time, each with its own).
+  std::function<std::unique_ptr<Disk>()> new_disk = nullptr;
   StopRequests& stop_requests;
   const Conventions& conventions;
   std::FILE* in;
@@ -33,6 +39,8 @@ struct RunContext {
   std::FILE* err;
   TextWriter write_text = write_bytes;
   bool in_is_terminal = false;
+  bool err_is_terminal = false;  // where the progress line is drawn
+  Clock clock = steady_seconds;
 };
 
 // Runs pairconv; a run stopped by a request returns 128 + its signal.

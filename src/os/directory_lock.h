@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "disk.h"
 
@@ -12,14 +13,14 @@ namespace pairconv {
 
 class DirectoryLock {
  public:
-  // Claims the current directory without waiting. The claim lasts until the
+  // Claims the directory `path` without waiting. The claim lasts until the
   // lock is destroyed or the process ends, however it ends (even killed):
   // on POSIX an flock on the directory itself, on Windows a named mutex for
   // the directory's volume and file ID, so no lock file is ever left among
   // the data and two spellings of one directory meet.
-  static DirectoryLock claim_current_directory();
+  static DirectoryLock take(const std::string& path);
 
-  // Whether another run holds the current directory, found without taking
+  // Whether another run holds the directory `path`, found without taking
   // the claim even for an instant, so that a dry run never stands in a real
   // run's way: kHeldElsewhere, with the holder where the system can tell
   // it, or kHeld when no other run is seen. On Linux the other run's flock
@@ -27,7 +28,7 @@ class DirectoryLock {
   // Windows the directory's mutex exists while a run has it open. Like a
   // claim, it is kUnsupported for a directory this user may not read and
   // kFailed when the process could not open what a real run holds.
-  static DirectoryClaim look_at_current_directory();
+  static DirectoryClaim look_at(const std::string& path);
 
   DirectoryLock(DirectoryLock&& other) noexcept : claim_(other.claim_), handle_(other.handle_) {
     other.handle_ = -1;

@@ -1,4 +1,5 @@
-// The dry run's disk: it reads through the real disk, and changes nothing.
+// The dry run's disk: it reads through a real disk of its own, and changes
+// nothing.
 // Each change only tells what the real call would fail with for reasons
 // visible now (zero when it would succeed), checking what the system checks
 // in the order it checks it, so that a dry run reports the very error the
@@ -15,14 +16,14 @@ namespace pairconv {
 
 class DryRunDisk final : public Disk {
  public:
-  explicit DryRunDisk(RealDisk& reads);
+  DryRunDisk();
   ~DryRunDisk() override;
 
   SysError enter_directory(const std::string& dir) override { return reads_.enter_directory(dir); }
   // A dry run changes nothing, so it takes no claim on the directory; it
   // only looks whether another run holds it, as the real run would be
   // refused there.
-  DirectoryClaim claim_directory() override { return DirectoryLock::look_at_current_directory(); }
+  DirectoryClaim claim_directory() override { return DirectoryLock::look_at(reads_.directory()); }
   SysError list_directory(const std::function<void(std::string_view name)>& visit) override {
     return reads_.list_directory(visit);
   }
@@ -57,7 +58,7 @@ class DryRunDisk final : public Disk {
   // dry run changes nothing, so each is looked up once.
   struct DirectoryFacts;
 
-  RealDisk& reads_;
+  RealDisk reads_;
   std::unique_ptr<DirectoryFacts> facts_;
 };
 

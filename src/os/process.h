@@ -26,6 +26,9 @@ void keep_running_when_writes_fail();
 // Whether standard input is a terminal, where someone is to type the count.
 bool standard_input_is_terminal();
 
+// Whether standard error is a terminal, where a progress line can be drawn.
+bool standard_error_is_terminal();
+
 // The line end, path separator and shells of the system pairconv was built for.
 const Conventions& native_conventions();
 

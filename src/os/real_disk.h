@@ -14,6 +14,9 @@ class RealDisk final : public Disk {
  public:
   RealDisk() = default;
 
+  // Never changes the process's working directory: every call names its
+  // files by the directory's path, so that disks in several threads each
+  // work in their own.
   SysError enter_directory(const std::string& dir) override;
   // Held until the disk is destroyed or the process ends.
   DirectoryClaim claim_directory() override;
@@ -34,8 +37,14 @@ class RealDisk final : public Disk {
   [[nodiscard]] bool is_not_found(SysError error) const override;
   [[nodiscard]] bool is_permission_denied(SysError error) const override;
 
+  // The file `name` of the directory entered, as the system's calls take it.
+  [[nodiscard]] std::string path_of(const char* name) const { return directory_ + name; }
+  // The directory entered, as the system's calls take it ("." for none).
+  [[nodiscard]] std::string directory() const;
+
  private:
   std::optional<DirectoryLock> lock_;
+  std::string directory_;  // with its separator, or empty for the current directory
 };
 
 }  // namespace pairconv

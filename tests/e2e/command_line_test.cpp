@@ -21,10 +21,11 @@ TEST(CommandLine, HelpListsEveryOptionAndTouchesNothing) {
   const RunResult result = run_pairconv(dir.path(), {"--help"}, {.standard_input = "2"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
-  EXPECT_THAT(result.out, StartsWith("Usage: pairconv [OPTION]...\n"));
+  EXPECT_THAT(result.out, StartsWith("Usage: pairconv [OPTION]... [DIR]...\n"));
   for (const char* option :
        {"-c, --count=N", "--count=auto", "-C, --directory=DIR", "-n, --dry-run", "-u, --undo",
-        "-v, --verbose", "-h, --help", "-V, --version", "standard input", "Exit status"}) {
+        "-v, --verbose", "-j, --jobs=N", "--no-progress", "-h, --help", "-V, --version",
+        "standard input", "Exit status"}) {
     EXPECT_THAT(result.out, HasSubstr(option));
   }
   EXPECT_EQ(read_tree(dir.path()), before);
@@ -47,7 +48,7 @@ TEST(CommandLine, ArgumentErrorsNameTheProblemAndTouchNothing) {
       {{"-x"}, "pairconv: invalid option -- 'x'"},
       {{"-c"}, "pairconv: option requires an argument -- 'c'"},
       {{"--directory"}, "pairconv: option '--directory' requires an argument"},
-      {{"-n", "extra"}, "pairconv: extra operand 'extra'"},
+      {{"-n", "-j", "0"}, "pairconv: invalid number of jobs '0' (1 to 256)"},
       {{"--count=abc"}, "pairconv: invalid count 'abc'\nTry 'pairconv --help'"},
       {{"-c", "1O"}, "pairconv: invalid count '1O'\nTry 'pairconv --help'"},
       {{"-c", "-2147483649"}, "pairconv: count '-2147483649' is out of range"},

@@ -17,6 +17,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -42,7 +43,8 @@ void count_rename() {
     const char* setting = std::getenv("PAIRCONV_SHIM_STOP_AT_RENAME");
     return setting != nullptr ? std::strtol(setting, nullptr, 10) : 0L;
   }();
-  static long calls = 0;
+  // Counted across threads: a run works in several directories at once.
+  static std::atomic<long> calls{0};
   if (++calls == stop_at) {
     ::raise(SIGSTOP);
   }

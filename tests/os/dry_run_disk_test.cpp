@@ -91,7 +91,7 @@ Outcome run_in(const fs::path& dir, const std::vector<std::string>& arguments, b
   Outcome outcome;
   {
     RealDisk real;
-    DryRunDisk foreseeing(real);
+    DryRunDisk foreseeing;
     outcome.status = run(parsed.options, {.disk = dry_run ? static_cast<Disk&>(foreseeing) : real,
                                           .stop_requests = no_requests,
                                           .conventions = native_conventions(),
@@ -99,7 +99,7 @@ Outcome run_in(const fs::path& dir, const std::vector<std::string>& arguments, b
                                           .out = out,
                                           .err = err});
   }
-  fs::current_path(from);
+  EXPECT_EQ(fs::current_path(), from) << "a run never changes the working directory";
   std::fclose(in);
   outcome.out = read_back(out);
   outcome.err = read_back(err);

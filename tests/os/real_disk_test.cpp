@@ -52,7 +52,7 @@ TEST_F(NoReplaceRename, MovesRefusesAndReports) {
   EXPECT_EQ(read("c"), "first\n");
 
   EXPECT_EQ(disk.rename_no_replace(path("a").c_str(), path("d").c_str()), ENOENT);
-  EXPECT_EQ(DryRunDisk(disk).rename_no_replace(path("c").c_str(), path("b").c_str()), EEXIST);
+  EXPECT_EQ(DryRunDisk().rename_no_replace(path("c").c_str(), path("b").c_str()), EEXIST);
 }
 
 using FileRemoval = NoReplaceRename;
@@ -69,7 +69,7 @@ TEST_F(FileRemoval, ProbeTellsWhatRemovingMeets) {
   } cases[] = {{"missing", ENOENT}, {"directory", EISDIR}, {"link", 0}, {"file", 0}};
   RealDisk disk;
   for (const auto& c : cases) {
-    EXPECT_EQ(DryRunDisk(disk).remove_file(path(c.name).c_str()), c.error) << c.name;
+    EXPECT_EQ(DryRunDisk().remove_file(path(c.name).c_str()), c.error) << c.name;
     EXPECT_EQ(disk.remove_file(path(c.name).c_str()), c.error) << c.name;
   }
   EXPECT_TRUE(fs::is_directory(dir_ / "directory"));

@@ -2,7 +2,8 @@
 # C++ standard library's. Run as: cmake -DCORE=src/core -P check_core_includes.cmake
 cmake_minimum_required(VERSION 3.20)
 set(standard algorithm array cctype cerrno charconv climits cstddef cstdint cstdio cstdlib
-    cstring functional limits map memory optional string string_view utility vector)
+    cstring functional limits map memory optional string string_view utility vector
+    atomic chrono cmath condition_variable mutex set thread)
 file(GLOB sources "${CORE}/*.h" "${CORE}/*.cpp")
 set(found "")
 foreach(source IN LISTS sources)

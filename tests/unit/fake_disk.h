@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,74 @@ class FakeDisk : public Disk {
   }
 
   std::uint64_t next_file_ = 1;
+};
+
+// Directories in memory, each a FakeDisk, for runs with directory operands:
+// each disk it makes works in the one directory it enters. `aliases` are
+// other names of a directory (a/, a link to it).
+class FakeArchive {
+ public:
+  std::map<std::string, std::unique_ptr<FakeDisk>> directories;
+  std::map<std::string, std::string> aliases;  // other name -> name
+
+  FakeDisk& add(const std::string& name, const std::vector<std::string>& files) {
+    return *(directories[name] = std::make_unique<FakeDisk>(files));
+  }
+
+  std::function<std::unique_ptr<Disk>()> new_disk() {
+    return [this] { return std::make_unique<DiskInArchive>(*this); };
+  }
+
+ private:
+  class DiskInArchive : public Disk {
+   public:
+    explicit DiskInArchive(FakeArchive& archive) : archive_(archive) {}
+
+    SysError enter_directory(const std::string& dir) override {
+      const auto alias = archive_.aliases.find(dir);
+      name_ = alias != archive_.aliases.end() ? alias->second : dir;
+      const auto found = archive_.directories.find(name_);
+      if (found == archive_.directories.end()) {
+        return ENOENT;
+      }
+      disk_ = found->second.get();
+      return 0;
+    }
+    DirectoryClaim claim_directory() override { return disk_->claim_directory(); }
+    SysError list_directory(const std::function<void(std::string_view)>& visit) override {
+      return disk_->list_directory(visit);
+    }
+    SysError identify(const char* path, FileIdentity& identity) override {
+      if (std::string_view(path) == ".") {
+        identity = {2, static_cast<std::uint64_t>(std::distance(archive_.directories.begin(),
+                                                                archive_.directories.find(name_)))};
+        return 0;
+      }
+      return disk_->identify(path, identity);
+    }
+    SysError read_file_start(const char* path, std::size_t max_bytes, std::string& data) override {
+      return disk_->read_file_start(path, max_bytes, data);
+    }
+    SysError rename_no_replace(const char* from, const char* to) override {
+      return disk_->rename_no_replace(from, to);
+    }
+    SysError remove_file(const char* path) override { return disk_->remove_file(path); }
+    ReplaceResult replace_file(const char* path, std::string_view data) override {
+      return disk_->replace_file(path, data);
+    }
+    [[nodiscard]] std::string describe_error(SysError error) const override {
+      return std::strerror(error);
+    }
+    [[nodiscard]] bool is_not_found(SysError error) const override { return error == ENOENT; }
+    [[nodiscard]] bool is_permission_denied(SysError error) const override {
+      return error == EACCES || error == EPERM;
+    }
+
+   private:
+    FakeArchive& archive_;
+    std::string name_;
+    FakeDisk* disk_ = nullptr;
+  };
 };
 
 }  // namespace pairconv::testing

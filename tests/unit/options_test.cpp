@@ -28,6 +28,20 @@ TEST(ParseArguments, ReadsOptionsTheWayGetoptLongDoes) {
   EXPECT_TRUE(parse_arguments({}).error.empty());
 }
 
+// Operands are directories, in the order given, wherever they stand among
+// the options; after "--" even one that looks like an option is one.
+TEST(ParseArguments, TakesDirectoryOperandsAnywhere) {
+  const ParsedArguments parsed =
+      parse_arguments({"a", "-j2", "-", "--no-progress", "b/", "--", "-n", "c"});
+  ASSERT_EQ(parsed.error, "");
+  EXPECT_EQ(parsed.options.directories, (std::vector<std::string>{"a", "-", "b/", "-n", "c"}));
+  EXPECT_EQ(parsed.options.jobs, 2);
+  EXPECT_FALSE(parsed.options.show_progress);
+  EXPECT_FALSE(parsed.options.dry_run);
+  EXPECT_TRUE(parse_arguments({}).options.directories.empty());
+  EXPECT_TRUE(parse_arguments({}).options.show_progress);
+}
+
 TEST(ParseArguments, NamesWhatIsWrong) {
   const struct {
     std::vector<std::string> arguments;
@@ -41,9 +55,11 @@ TEST(ParseArguments, NamesWhatIsWrong) {
       {{"--count"}, "option '--count' requires an argument", true},
       {{"--verbose=yes"}, "option '--verbose' doesn't allow an argument", true},
       {{"--d"}, "option '--d' is ambiguous; possibilities: '--directory' '--dry-run'", true},
-      {{"stray"}, "extra operand 'stray'", true},
-      {{"-"}, "extra operand '-'", true},
-      {{"--", "-n"}, "extra operand '-n'", true},
+      {{"a", ""}, "invalid directory ''", true},
+      {{"-j", "0"}, "invalid number of jobs '0' (1 to 256)", true},
+      {{"--jobs=257"}, "invalid number of jobs '257' (1 to 256)", true},
+      {{"-j", "2x"}, "invalid number of jobs '2x' (1 to 256)", true},
+      {{"-j"}, "option requires an argument -- 'j'", true},
       // A count typed by hand is a sign and digits, nothing else.
       {{"--count=abc"}, "invalid count 'abc'", true},
       {{"-c", "1O"}, "invalid count '1O'", true},

@@ -152,5 +152,88 @@ TEST(InterruptionMessage, NamesTheWayForwardAndTheWayBack) {
   }
 }
 
+// An interrupted run over several directories: one command finishes the
+// ones in progress and those not started, one rolls back the ones done and
+// in progress, each grouping the directories that take the same options.
+TEST(ArchiveInterruptionMessage, FinishesAndRollsBackExactlyWhatItShould) {
+  const auto done = [](std::string name, int count, std::optional<int> recorded = {}) {
+    return TouchedDirectory{.name = std::move(name),
+                            .count = count,
+                            .recorded = recorded,
+                            .renames_tried = 2 * std::int64_t{count},
+                            .last_pair_moved = count};
+  };
+  const auto stopped_in = [](std::string name, int count, std::int64_t tried, int moved,
+                             std::optional<int> recorded = {}) {
+    return TouchedDirectory{.name = std::move(name),
+                            .in_progress = true,
+                            .count = count,
+                            .recorded = recorded,
+                            .renames_tried = tried,
+                            .last_pair_moved = moved};
+  };
+  const struct {
+    const char* name;
+    StoppedArchive run;
+    ShellFamily family;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"counts of their own",
+       {.count_option = "--count=auto",
+        .directories = 5,
+        .touched = {done("p1", 25), stopped_in("p 2", 30, 7, 4), done("p3", 25)},
+        .not_started = {"p4", "-p5"}},
+       ShellFamily::kPosix,
+       {"interrupted after 2 of 5 directories; stopped in 'p 2' after 7 of 60 renames",
+        "to finish: pairconv --resume --count=30 -- 'p 2' && pairconv --resume --count=auto -- "
+        "p4 -p5",
+        "to roll back: pairconv --undo --resume --count=25 -- p1 p3 && pairconv --undo "
+        "--resume --count=30 -- 'p 2'"}},
+      {"one count, under -C, nothing in progress",
+       {.directory = "my data",
+        .count_option = "--count=3",
+        .directories = 2,
+        .touched = {done("a", 3)},
+        .not_started = {"b"}},
+       ShellFamily::kPosix,
+       {"interrupted after 1 of 2 directories",
+        "to finish: pairconv -C 'my data' --resume --count=3 -- b",
+        "to roll back: pairconv -C 'my data' --undo --resume --count=3 -- a"}},
+      {"an undo, each directory its manifest's count",
+       {.undo = true,
+        .directories = 3,
+        .touched = {done("a", 4, 4), stopped_in("b", 6, 3, 2, 5)},
+        .not_started = {"c"}},
+       ShellFamily::kPosix,
+       {"interrupted after 1 of 3 directories; stopped in 'b' after 3 of 12 renames",
+        "to finish: pairconv --undo --resume --count=6 -- b && pairconv --undo --resume -- c",
+        // b's undo went no further than its manifest: converting its
+        // count again brings all of it back.
+        "to roll back: pairconv --resume --count=4 -- a && pairconv --resume --count=5 -- b"}},
+      {"stopped before any directory was changed",
+       {.count_option = "--count=3", .directories = 2, .not_started = {"a", "b"}},
+       ShellFamily::kPosix,
+       {"interrupted after 0 of 2 directories", "to finish: pairconv --resume --count=3 -- a b",
+        "nothing to roll back"}},
+      {"a dry run",
+       {.dry_run = true, .directories = 2, .touched = {done("a", 1)}, .not_started = {"b"}},
+       ShellFamily::kPosix,
+       {"interrupted after 1 of 2 directories; nothing was changed"}},
+      {"cmd, with a name no quoting keeps",
+       {.count_option = "--count=2",
+        .directories = 2,
+        .touched = {stopped_in("C:\\data\\%x%", 2, 1, 1)},
+        .not_started = {"C:\\data\\b c"}},
+       ShellFamily::kWindows,
+       {"interrupted after 0 of 2 directories; stopped in 'C:\\data\\%x%' after 1 of 4 renames",
+        "to finish: pairconv --resume --count=2 -- \"C:\\data\\b c\"", "nothing to roll back",
+        "no quoting of 'C:\\data\\%x%' is safe to paste into this shell, so it is left out of "
+        "these; run them in it by hand with --resume"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(archive_interruption_message(c.run, c.family), c.lines) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace pairconv

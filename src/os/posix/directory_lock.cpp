@@ -22,13 +22,13 @@ namespace pairconv {
 
 namespace {
 
-// The process other than this one holding an flock on the current
-// directory, from /proc/locks; nothing when none is listed there (nor is a
+// The process other than this one holding an flock on the directory
+// `path`, from /proc/locks; nothing when none is listed there (nor is a
 // process of another PID namespace, nor any outside Linux).
-std::optional<std::int64_t> holder_of_lock_on_current_directory() {
+std::optional<std::int64_t> holder_of_lock_on(const std::string& path) {
 #if defined(__linux__)
   struct stat status {};
-  if (::stat(".", &status) != 0) {
+  if (::stat(path.c_str(), &status) != 0) {
     return std::nullopt;
   }
   std::ifstream locks("/proc/locks");
@@ -51,6 +51,7 @@ std::optional<std::int64_t> holder_of_lock_on_current_directory() {
   }
   return std::nullopt;
 #else
+  (void)path;
   return std::nullopt;
 #endif
 }
@@ -59,13 +60,13 @@ bool out_of_descriptors(SysError error) {
   return error == EMFILE || error == ENFILE;
 }
 
-// What opening "." to lock it meets, and whether one more file can be
+// What opening the directory `path` to lock it meets, and whether one more file can be
 // opened beside it: a run holding the lock opens one file at a time besides
 // (the manifest's temporary file, the directory listing), and without that
 // one it would rename everything and then fail to write its manifest.
 // Returns the descriptor, or -1 with `claim` saying why.
-int open_with_one_to_spare(DirectoryClaim& claim) {
-  const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+int open_with_one_to_spare(const std::string& path, DirectoryClaim& claim) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     claim = {.outcome = out_of_descriptors(errno) ? DirectoryClaim::Outcome::kFailed
                                                   : DirectoryClaim::Outcome::kUnsupported,
@@ -84,9 +85,9 @@ int open_with_one_to_spare(DirectoryClaim& claim) {
 
 }  // namespace
 
-DirectoryLock DirectoryLock::claim_current_directory() {
+DirectoryLock DirectoryLock::take(const std::string& path) {
   DirectoryClaim refused;
-  const int fd = open_with_one_to_spare(refused);
+  const int fd = open_with_one_to_spare(path, refused);
   if (fd < 0) {
     return {refused, -1};
   }
@@ -107,7 +108,7 @@ DirectoryLock DirectoryLock::claim_current_directory() {
       // NFS, for one, refuses an flock on a directory (EBADF).
       return {{.outcome = DirectoryClaim::Outcome::kUnsupported, .error = lock_error}, -1};
     }
-    const std::int64_t other_run = holder_of_lock_on_current_directory().value_or(0);
+    const std::int64_t other_run = holder_of_lock_on(path).value_or(0);
     // cppcheck-suppress knownConditionTrueFalse ; the holder is known on Linux only
     if (other_run != 0 || attempt == kAttempts) {
       ::close(fd);
@@ -116,15 +117,15 @@ DirectoryLock DirectoryLock::claim_current_directory() {
   }
 }
 
-DirectoryClaim DirectoryLock::look_at_current_directory() {
+DirectoryClaim DirectoryLock::look_at(const std::string& path) {
   // The descriptor stands for the lock a real run would hold.
   DirectoryClaim refused;
-  const int fd = open_with_one_to_spare(refused);
+  const int fd = open_with_one_to_spare(path, refused);
   if (fd < 0) {
     return refused;
   }
   ::close(fd);
-  const std::optional<std::int64_t> other_run = holder_of_lock_on_current_directory();
+  const std::optional<std::int64_t> other_run = holder_of_lock_on(path);
   if (!other_run) {
     return {};
   }

@@ -29,12 +29,15 @@ struct DryRunDisk::DirectoryFacts {
   }
 };
 
-DryRunDisk::DryRunDisk(RealDisk& reads)
-    : reads_(reads), facts_(std::make_unique<DirectoryFacts>()) {}
+DryRunDisk::DryRunDisk() : facts_(std::make_unique<DirectoryFacts>()) {}
 
 DryRunDisk::~DryRunDisk() = default;
 
-SysError DryRunDisk::rename_no_replace(const char* from, const char* to) {
+SysError DryRunDisk::rename_no_replace(const char* from_name, const char* to_name) {
+  const std::string from_path = reads_.path_of(from_name);
+  const std::string to_path = reads_.path_of(to_name);
+  const char* from = from_path.c_str();
+  const char* to = to_path.c_str();
   const std::string from_directory = directory_of(from);
   const std::string to_directory = directory_of(to);
   struct stat source {};
@@ -48,11 +51,14 @@ SysError DryRunDisk::rename_no_replace(const char* from, const char* to) {
   return to_directory == from_directory ? 0 : facts_->of(to_directory).access;
 }
 
-SysError DryRunDisk::remove_file(const char* path) {
-  return check_remove(path, facts_->of(directory_of(path)));
+SysError DryRunDisk::remove_file(const char* name) {
+  const std::string path = reads_.path_of(name);
+  return check_remove(path.c_str(), facts_->of(directory_of(path.c_str())));
 }
 
-ReplaceResult DryRunDisk::replace_file(const char* path, std::string_view contents) {
+ReplaceResult DryRunDisk::replace_file(const char* name, std::string_view contents) {
+  const std::string full_path = reads_.path_of(name);
+  const char* path = full_path.c_str();
   const pairconv::DirectoryFacts& directory = facts_->of(directory_of(path));
   std::optional<struct stat> replaced;
   if (const SysError error = check_replace(path, directory, replaced); error != 0) {

@@ -123,15 +123,35 @@ SysError keep_protection(const char* path, const struct stat& replaced, int fd,
 }  // namespace
 
 SysError RealDisk::enter_directory(const std::string& dir) {
-  return ::chdir(dir.c_str()) == 0 ? 0 : errno;
+  // What chdir would meet: the directory must be one, and searchable.
+  struct stat status {};
+  if (::stat(dir.c_str(), &status) != 0) {
+    return errno;
+  }
+  if (!S_ISDIR(status.st_mode)) {
+    return ENOTDIR;
+  }
+  if (::faccessat(AT_FDCWD, dir.c_str(), X_OK, AT_EACCESS) != 0) {
+    return errno;
+  }
+  directory_ = dir.ends_with('/') ? dir : dir + '/';
+  return 0;
+}
+
+std::string RealDisk::directory() const {
+  return directory_.empty() ? "." : directory_;
 }
 
 DirectoryClaim RealDisk::claim_directory() {
-  lock_.emplace(DirectoryLock::claim_current_directory());
+  lock_.emplace(DirectoryLock::take(directory()));
   return lock_->claim();
 }
 
-SysError RealDisk::rename_no_replace(const char* from, const char* to) {
+SysError RealDisk::rename_no_replace(const char* from_name, const char* to_name) {
+  const std::string from_path = path_of(from_name);
+  const std::string to_path = path_of(to_name);
+  const char* from = from_path.c_str();
+  const char* to = to_path.c_str();
   const SysError error = atomic_rename_no_replace(from, to);
   if (error != EINVAL && error != ENOSYS) {
     return error;
@@ -154,7 +174,9 @@ SysError RealDisk::rename_no_replace(const char* from, const char* to) {
   return ::rename(from, to) == 0 ? 0 : errno;
 }
 
-ReplaceResult RealDisk::replace_file(const char* path, std::string_view contents) {
+ReplaceResult RealDisk::replace_file(const char* name, std::string_view contents) {
+  const std::string full_path = path_of(name);
+  const char* path = full_path.c_str();
   std::optional<struct stat> replaced;
   if (const SysError error =
           check_replace(path, DirectoryFacts::look_up(directory_of(path)), replaced);
@@ -192,7 +214,9 @@ ReplaceResult RealDisk::replace_file(const char* path, std::string_view contents
   }
   if (error != 0) {
     if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) {
-      return {.error = error, .left_behind = temporary, .left_behind_error = errno};
+      return {.error = error,
+              .left_behind = temporary.substr(directory_.size()),
+              .left_behind_error = errno};
     }
     return {.error = error};
   }
@@ -205,8 +229,10 @@ ReplaceResult RealDisk::replace_file(const char* path, std::string_view contents
   return result;
 }
 
-SysError RealDisk::read_file_start(const char* path, std::size_t max_bytes, std::string& contents) {
-  const int fd = retry_on_eintr([&] { return ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
+SysError RealDisk::read_file_start(const char* name, std::size_t max_bytes, std::string& contents) {
+  const std::string path = path_of(name);
+  const int fd =
+      retry_on_eintr([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
   if (fd < 0) {
     return errno;
   }
@@ -228,16 +254,16 @@ SysError RealDisk::read_file_start(const char* path, std::size_t max_bytes, std:
   return error;
 }
 
-SysError RealDisk::identify(const char* path, FileIdentity& identity) {
-  return identify_file(path, identity);
+SysError RealDisk::identify(const char* name, FileIdentity& identity) {
+  return identify_file(path_of(name).c_str(), identity);
 }
 
-SysError RealDisk::remove_file(const char* path) {
-  return unlink_file(path);
+SysError RealDisk::remove_file(const char* name) {
+  return unlink_file(path_of(name).c_str());
 }
 
 SysError RealDisk::list_directory(const std::function<void(std::string_view name)>& visit) {
-  DIR* directory = ::opendir(".");
+  DIR* directory = ::opendir(this->directory().c_str());
   if (directory == nullptr) {
     return errno;
   }

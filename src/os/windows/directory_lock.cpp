@@ -5,18 +5,20 @@
 #include <cstdio>
 
 #include "directory_lock.h"
+#include "utf16.h"
 
 namespace pairconv {
 
 namespace {
 
-// The name of the current directory's mutex, made from its volume serial
+// The name of the mutex of the directory `path`, made from its volume serial
 // number and file ID so that two spellings of one directory meet; the
 // system's error when the directory cannot be asked.
-SysError name_mutex_of_current_directory(wchar_t (&name)[80]) {
-  const HANDLE directory = ::CreateFileW(
-      L".", FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+SysError name_mutex_of(const std::string& path, wchar_t (&name)[80]) {
+  const HANDLE directory =
+      ::CreateFileW(widen(path).c_str(), FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (directory == INVALID_HANDLE_VALUE) {
     return static_cast<SysError>(::GetLastError());
   }
@@ -37,9 +39,9 @@ SysError name_mutex_of_current_directory(wchar_t (&name)[80]) {
 
 }  // namespace
 
-DirectoryLock DirectoryLock::claim_current_directory() {
+DirectoryLock DirectoryLock::take(const std::string& path) {
   wchar_t name[80];
-  if (const SysError error = name_mutex_of_current_directory(name); error != 0) {
+  if (const SysError error = name_mutex_of(path, name); error != 0) {
     return {{.outcome = DirectoryClaim::Outcome::kUnsupported, .error = error}, -1};
   }
   const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, name);
@@ -60,9 +62,9 @@ DirectoryLock DirectoryLock::claim_current_directory() {
   return {{.outcome = DirectoryClaim::Outcome::kHeldElsewhere}, -1};
 }
 
-DirectoryClaim DirectoryLock::look_at_current_directory() {
+DirectoryClaim DirectoryLock::look_at(const std::string& path) {
   wchar_t name[80];
-  if (name_mutex_of_current_directory(name) != 0) {
+  if (name_mutex_of(path, name) != 0) {
     return {};
   }
   // The mutex lives while a run has it open: opened only to see that it

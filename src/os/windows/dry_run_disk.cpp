@@ -11,24 +11,23 @@ namespace pairconv {
 // Windows' checks keep nothing between calls.
 struct DryRunDisk::DirectoryFacts {};
 
-DryRunDisk::DryRunDisk(RealDisk& reads)
-    : reads_(reads), facts_(std::make_unique<DirectoryFacts>()) {}
+DryRunDisk::DryRunDisk() : facts_(std::make_unique<DirectoryFacts>()) {}
 
 DryRunDisk::~DryRunDisk() = default;
 
 SysError DryRunDisk::rename_no_replace(const char* from, const char* to) {
   // A missing source, or one this user may not move, fails first.
-  if (const SysError error = check_delete_access(widen(from)); error != 0) {
+  if (const SysError error = check_delete_access(widen(reads_.path_of(from))); error != 0) {
     return error;
   }
-  if (::GetFileAttributesW(widen(to).c_str()) != INVALID_FILE_ATTRIBUTES) {
+  if (::GetFileAttributesW(widen(reads_.path_of(to)).c_str()) != INVALID_FILE_ATTRIBUTES) {
     return ERROR_ALREADY_EXISTS;
   }
   return 0;
 }
 
 SysError DryRunDisk::remove_file(const char* path) {
-  const std::wstring file = widen(path);
+  const std::wstring file = widen(reads_.path_of(path));
   const DWORD attributes = ::GetFileAttributesW(file.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     return static_cast<SysError>(::GetLastError());
@@ -41,7 +40,7 @@ SysError DryRunDisk::remove_file(const char* path) {
 }
 
 ReplaceResult DryRunDisk::replace_file(const char* path, std::string_view) {
-  return {.error = check_replace(widen(path))};
+  return {.error = check_replace(widen(reads_.path_of(path)))};
 }
 
 }  // namespace pairconv

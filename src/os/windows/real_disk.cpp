@@ -70,30 +70,38 @@ bool names_a_device(const std::wstring& path) {
 }  // namespace
 
 SysError RealDisk::enter_directory(const std::string& dir) {
-  // SetCurrentDirectoryW may enter a device, such as NUL or AUX.in (the
-  // reserved names are devices in every folder), where the run would then
-  // fail at every file. A name that is not there is left to it to report.
+  // A device, such as NUL or AUX.in (the reserved names are devices in
+  // every folder), would fail the run at every file.
   const std::wstring path = widen(dir);
   if (names_a_device(path)) {
     return ERROR_DIRECTORY;
   }
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    return last_error();
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     return ERROR_DIRECTORY;
   }
-  return ::SetCurrentDirectoryW(path.c_str()) ? 0 : last_error();
+  // "C:" alone is the current directory of drive C, so it takes no separator.
+  directory_ = dir.ends_with('\\') || dir.ends_with('/') || dir.ends_with(':') ? dir : dir + '\\';
+  return 0;
+}
+
+std::string RealDisk::directory() const {
+  return directory_.empty() ? "." : directory_;
 }
 
 DirectoryClaim RealDisk::claim_directory() {
-  lock_.emplace(DirectoryLock::claim_current_directory());
+  lock_.emplace(DirectoryLock::take(directory()));
   return lock_->claim();
 }
 
 SysError RealDisk::rename_no_replace(const char* from, const char* to) {
   // Without MOVEFILE_REPLACE_EXISTING the move fails when `to` exists, in
   // the same step as the rename.
-  const std::wstring source = widen(from);
-  const std::wstring target = widen(to);
+  const std::wstring source = widen(path_of(from));
+  const std::wstring target = widen(path_of(to));
   if (!::MoveFileExW(source.c_str(), target.c_str(), 0)) {
     return last_error();
   }
@@ -108,7 +116,8 @@ SysError RealDisk::rename_no_replace(const char* from, const char* to) {
   return 0;
 }
 
-ReplaceResult RealDisk::replace_file(const char* path, std::string_view contents) {
+ReplaceResult RealDisk::replace_file(const char* name, std::string_view contents) {
+  const std::string path = path_of(name);
   const std::wstring target = widen(path);
   if (const SysError error = check_replace(target); error != 0) {
     return {.error = error};
@@ -116,7 +125,7 @@ ReplaceResult RealDisk::replace_file(const char* path, std::string_view contents
   std::string temporary_name;
   HANDLE file = INVALID_HANDLE_VALUE;
   if (const SysError error = create_temporary_beside(
-          path, ::GetCurrentProcessId(),
+          path.c_str(), ::GetCurrentProcessId(),
           [&](const std::string& name) {
             file = ::CreateFileW(widen(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -147,13 +156,15 @@ ReplaceResult RealDisk::replace_file(const char* path, std::string_view contents
     error = last_error();
   }
   if (error != 0 && !::DeleteFileW(temporary.c_str()) && ::GetLastError() != ERROR_FILE_NOT_FOUND) {
-    return {.error = error, .left_behind = temporary_name, .left_behind_error = last_error()};
+    return {.error = error,
+            .left_behind = temporary_name.substr(directory_.size()),
+            .left_behind_error = last_error()};
   }
   return {.error = error};
 }
 
 SysError RealDisk::read_file_start(const char* path, std::size_t max_bytes, std::string& contents) {
-  const HANDLE file = ::CreateFileW(widen(path).c_str(), GENERIC_READ,
+  const HANDLE file = ::CreateFileW(widen(path_of(path)).c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
@@ -175,17 +186,19 @@ SysError RealDisk::read_file_start(const char* path, std::size_t max_bytes, std:
 }
 
 SysError RealDisk::identify(const char* path, FileIdentity& identity) {
-  return identify_file(widen(path), identity);
+  return identify_file(widen(path_of(path)), identity);
 }
 
 SysError RealDisk::remove_file(const char* path) {
-  return ::DeleteFileW(widen(path).c_str()) ? 0 : last_error();
+  return ::DeleteFileW(widen(path_of(path)).c_str()) ? 0 : last_error();
 }
 
 SysError RealDisk::list_directory(const std::function<void(std::string_view name)>& visit) {
   WIN32_FIND_DATAW entry{};
-  const HANDLE search = ::FindFirstFileExW(L"*", FindExInfoBasic, &entry, FindExSearchNameMatch,
-                                           nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  const std::wstring pattern = widen(path_of("*"));
+  const HANDLE search =
+      ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
+                         FIND_FIRST_EX_LARGE_FETCH);
   if (search == INVALID_HANDLE_VALUE) {
     return ::GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : last_error();
   }

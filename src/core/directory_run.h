@@ -1,0 +1,58 @@
+// The work of one directory, from entering it to its manifest: what a run
+// without directory operands does, and what a run with them does in each.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "console.h"
+#include "conventions.h"
+#include "disk.h"
+#include "options.h"
+#include "recovery.h"
+#include "stop_requests.h"
+
+namespace pairconv {
+
+// What a run tells while it works: each rename tried, and each count found.
+class ProgressSink {
+ public:
+  virtual ~ProgressSink() = default;
+  virtual void renames_planned(std::int64_t renames) = 0;
+  virtual void rename_tried() = 0;
+};
+
+// What one directory's work is given besides the options.
+struct DirectoryWork {
+  Disk& disk;
+  Console& console;
+  StopRequests& stop_requests;
+  const Conventions& conventions;
+  // The directory as the user named it (-C, or an operand); none for the
+  // current one.
+  std::optional<std::string> directory = {};
+  // The count read once for several directories; without it one is read
+  // from standard input as the run needs it.
+  std::optional<int> count_read_once = {};
+  std::FILE* in = nullptr;
+  bool in_is_terminal = false;
+  ProgressSink* progress = nullptr;
+  // Whether `disk` is in the directory already: then only a failure to
+  // enter it is left to tell.
+  bool entered = false;
+};
+
+// What came of one directory.
+struct DirectoryOutcome {
+  int status = 0;        // the exit status a run of this directory alone ends with
+  bool started = false;  // its pass began: something may have changed
+  int count = 0;         // the count it worked with, once known
+  // Why it did not come out clean, in one line; empty when it did.
+  std::string trouble = {};
+  std::optional<StoppedRun> stopped = {};  // a request to stop ended its pass
+};
+
+DirectoryOutcome work_in_directory(const Options& options, const DirectoryWork& work);
+
+}  // namespace pairconv

@@ -1,0 +1,141 @@
+#include "progress.h"
+
+#include <chrono>
+#include <cmath>
+
+namespace pairconv {
+
+namespace {
+
+constexpr double kFirstDrawAfter = 1.0;
+constexpr auto kRedrawEvery = std::chrono::milliseconds(100);
+
+// "0:05", "12:34", "3:02:01".
+std::string duration_text(double seconds) {
+  const auto whole = static_cast<std::int64_t>(std::ceil(seconds));
+  const std::int64_t hours = whole / 3600;
+  const std::int64_t minutes = whole / 60 % 60;
+  const std::int64_t rest = whole % 60;
+  const auto two_digits = [](std::int64_t value) {
+    return std::string(value < 10 ? "0" : "") + std::to_string(value);
+  };
+  if (hours > 0) {
+    return std::to_string(hours) + ":" + two_digits(minutes) + ":" + two_digits(rest);
+  }
+  return std::to_string(minutes) + ":" + two_digits(rest);
+}
+
+}  // namespace
+
+double steady_seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::string progress_text(const ProgressFigures& figures, double elapsed) {
+  std::string text = std::string(kProgram) + ": ";
+  std::optional<double> left;
+  if (figures.directories > 1) {
+    text += with_thousands(figures.directories_done) + " of " +
+            with_thousands(figures.directories) + " directories, " +
+            with_thousands(figures.renames_tried) + " renames";
+    if (figures.directories_done > 0) {
+      left = elapsed * static_cast<double>(figures.directories - figures.directories_done) /
+             static_cast<double>(figures.directories_done);
+    }
+  } else {
+    text += with_thousands(figures.renames_tried) + " of " +
+            with_thousands(figures.renames_planned) + " renames";
+  }
+  const double rate = elapsed > 0 ? static_cast<double>(figures.renames_tried) / elapsed : 0;
+  if (figures.renames_tried > 0 && elapsed > 0) {
+    text += ", " + with_thousands(static_cast<std::int64_t>(rate)) + "/s";
+    if (figures.directories <= 1) {
+      left = static_cast<double>(figures.renames_planned - figures.renames_tried) / rate;
+    }
+  }
+  if (left) {
+    text += ", " + duration_text(*left) + " left";
+  }
+  return text;
+}
+
+void ProgressLine::draw(const std::string& text) {
+  if (!enabled_) {
+    return;
+  }
+  const std::lock_guard<std::mutex> hold(mutex_);
+  std::string line = "\r" + text;
+  // Spaces wipe what a longer line before left, without asking the terminal
+  // to erase, which the Windows console would not understand.
+  if (text.size() < shown_width_) {
+    line += std::string(shown_width_ - text.size(), ' ');
+    line += "\r" + text;
+  }
+  (void)write_text_(err_, line);
+  (void)std::fflush(err_);
+  shown_width_ = text.size();
+}
+
+void ProgressLine::write_above(const std::function<void()>& write) {
+  if (!enabled_) {
+    write();
+    return;
+  }
+  const std::lock_guard<std::mutex> hold(mutex_);
+  erase_locked();
+  write();
+}
+
+void ProgressLine::erase_locked() {
+  if (shown_width_ == 0) {
+    return;
+  }
+  (void)write_text_(err_, "\r" + std::string(shown_width_, ' ') + "\r");
+  (void)std::fflush(err_);
+  shown_width_ = 0;
+}
+
+Progress::Progress(ProgressLine& line, std::int64_t directories, Clock clock)
+    : line_(line), directories_(directories), clock_(std::move(clock)), started_(clock_()) {
+  if (line_.enabled()) {
+    painter_ = std::thread([this] { redraw_until_finished(); });
+  }
+}
+
+Progress::~Progress() {
+  finish();
+}
+
+ProgressFigures Progress::figures() const {
+  return {.renames_tried = renames_tried_.load(std::memory_order_relaxed),
+          .renames_planned = renames_planned_.load(std::memory_order_relaxed),
+          .directories_done = directories_done_.load(std::memory_order_relaxed),
+          .directories = directories_};
+}
+
+void Progress::finish() {
+  {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    if (finished_) {
+      return;
+    }
+    finished_ = true;
+  }
+  wake_.notify_all();
+  if (painter_.joinable()) {
+    painter_.join();
+  }
+  line_.write_above([] {});
+}
+
+void Progress::redraw_until_finished() {
+  std::unique_lock<std::mutex> hold(mutex_);
+  while (!wake_.wait_for(hold, kRedrawEvery, [this] { return finished_; })) {
+    const double elapsed = clock_() - started_;
+    if (elapsed >= kFirstDrawAfter) {
+      line_.draw(progress_text(figures(), elapsed));
+    }
+  }
+}
+
+}  // namespace pairconv
