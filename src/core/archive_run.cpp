@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <mutex>
-#include <set>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "count_sources.h"
 #include "directory_run.h"
+#include "identity_set.h"
 
 namespace pairconv {
 
@@ -31,8 +32,13 @@ struct Record {
   enum class State : std::uint8_t { kNotStarted, kClean, kTrouble, kRefused, kStopped };
   State state = State::kNotStarted;
   bool started = false;  // its pass began
+  bool has_recorded = false;
   int count = 0;
-  std::optional<int> recorded;
+  int recorded = 0;  // what .info recorded when an undo started, with has_recorded
+};
+
+// Where a pass stopped: only the directories in progress have one.
+struct PassStop {
   std::int64_t renames_tried = 0;
   std::int64_t last_pair_moved = 0;
 };
@@ -41,11 +47,12 @@ struct Record {
 class Archive {
  public:
   Archive(const Options& options, const RunContext& context, ProgressLine& line, Progress& progress,
-          std::optional<int> count_read_once)
+          OutputState& output, std::optional<int> count_read_once)
       : options_(options),
         context_(context),
         line_(line),
         progress_(progress),
+        output_(output),
         count_read_once_(count_read_once),
         records_(options.directories.size()) {}
 
@@ -66,14 +73,14 @@ class Archive {
         }
         entered = disk->enter_directory(path(index)) == 0;
         FileIdentity identity;
-        again = entered && disk->identify(".", identity) == 0 &&
-                !visited_.insert({identity.device, identity.file}).second;
+        again = entered && disk->identify(".", identity) == 0 && !visited_.insert(identity);
       }
       if (again) {
         records_[index].state = Record::State::kClean;
         if (options_.verbose) {
           Console console(context_.out, context_.err, context_.write_text);
           console.set_progress_line(&line_);
+          console.share_output(output_);
           console.error(quoted(path(index)) + " was worked in already under another name");
         }
       } else {
@@ -84,6 +91,16 @@ class Archive {
   }
 
   [[nodiscard]] const std::vector<Record>& records() const { return records_; }
+
+  // Where the pass of directory `index` stopped; a directory whose pass
+  // ended made all its renames, its last pair the last moved.
+  [[nodiscard]] PassStop stop_of(std::size_t index) const {
+    if (const auto found = stops_.find(index); found != stops_.end()) {
+      return found->second;
+    }
+    const int count = records_[index].count;
+    return {2 * std::int64_t{count}, count};
+  }
 
   // Where directory `index` is, as the user sees it from where the run started.
   [[nodiscard]] std::string path(std::size_t index) const {
@@ -114,6 +131,7 @@ class Archive {
   void work_in(std::size_t index, Disk& disk, bool entered) {
     Console console(context_.out, context_.err, context_.write_text);
     console.set_progress_line(&line_);
+    console.share_output(output_);
     const DirectoryOutcome outcome =
         work_in_directory(options_, {.disk = disk,
                                      .console = console,
@@ -124,15 +142,17 @@ class Archive {
                                      .in = context_.in,
                                      .in_is_terminal = context_.in_is_terminal,
                                      .progress = &progress_,
+                                     .output_shared = true,
                                      .entered = entered});
     Record& record = records_[index];
     record.started = outcome.started;
     record.count = outcome.count;
+    record.has_recorded = outcome.recorded.has_value();
+    record.recorded = outcome.recorded.value_or(0);
     if (outcome.stopped) {
       record.state = Record::State::kStopped;
-      record.recorded = outcome.stopped->recorded;
-      record.renames_tried = outcome.stopped->renames_tried;
-      record.last_pair_moved = outcome.stopped->last_pair_moved;
+      const std::lock_guard<std::mutex> hold(mutex_);
+      stops_[index] = {outcome.stopped->renames_tried, outcome.stopped->last_pair_moved};
     } else if (outcome.status >= 128) {
       record.state = Record::State::kNotStarted;  // stopped before its pass
     } else if (outcome.status == kExitSuccess) {
@@ -141,22 +161,22 @@ class Archive {
       record.state = outcome.started ? Record::State::kTrouble : Record::State::kRefused;
       note_trouble(index, outcome.trouble);
     }
-    if (outcome.started && !outcome.stopped) {
-      record.last_pair_moved = outcome.count;
-    }
   }
 
   const Options& options_;
   const RunContext& context_;
   ProgressLine& line_;
   Progress& progress_;
+  OutputState& output_;
   std::optional<int> count_read_once_;
   std::vector<Record> records_;
   std::size_t next_ = 0;
   std::mutex mutex_;
-  // The directories met so far: a directory named twice (a, a/, a link to
-  // it) is worked in once, and never refused by its own lock.
-  std::set<std::pair<std::uint64_t, std::uint64_t>> visited_;
+  // The directories met so far, by device and file number: a directory
+  // named twice (a, a/, a link to it) is worked in once, and never refused
+  // by its own lock.
+  IdentitySet visited_;
+  std::map<std::size_t, PassStop> stops_;
   std::vector<std::pair<std::size_t, std::string>> troubles_;
 };
 
@@ -185,12 +205,14 @@ StoppedArchive stopped_archive(const Options& options, const Archive& archive,
     if (record.state == Record::State::kNotStarted) {
       stopped.not_started.push_back(name);
     } else if (record.started) {
-      stopped.touched.push_back({.name = name,
-                                 .in_progress = record.state == Record::State::kStopped,
-                                 .count = record.count,
-                                 .recorded = record.recorded,
-                                 .renames_tried = record.renames_tried,
-                                 .last_pair_moved = record.last_pair_moved});
+      const PassStop stop = archive.stop_of(index);
+      stopped.touched.push_back(
+          {.name = name,
+           .in_progress = record.state == Record::State::kStopped,
+           .count = record.count,
+           .recorded = record.has_recorded ? std::optional<int>(record.recorded) : std::nullopt,
+           .renames_tried = stop.renames_tried,
+           .last_pair_moved = stop.last_pair_moved});
     }
   }
   return stopped;
@@ -214,7 +236,9 @@ int run_archive(const Options& options, const RunContext& context, Console& cons
   }
   const std::size_t directories = options.directories.size();
   Progress progress(progress_line, static_cast<std::int64_t>(directories), context.clock);
-  Archive archive(options, context, progress_line, progress, count_read_once);
+  OutputState output;
+  console.share_output(output);
+  Archive archive(options, context, progress_line, progress, output, count_read_once);
   const auto jobs = std::min<std::size_t>(
       directories, options.jobs > 0 ? static_cast<std::size_t>(options.jobs)
                                     : static_cast<std::size_t>(
@@ -241,8 +265,10 @@ int run_archive(const Options& options, const RunContext& context, Console& cons
     return 128 + context.stop_requests.requested_signal();
   }
   const auto troubles = archive.troubles();
+  // Output lost is the run's, said once, whichever directory met it.
+  const bool output_done = console.finish_output();
   if (troubles.empty()) {
-    return kExitSuccess;
+    return output_done ? kExitSuccess : kExitFailure;
   }
   const bool none_changed = std::none_of(records.begin(), records.end(),
                                          [](const Record& record) { return record.started; });

@@ -35,7 +35,7 @@ void Console::error(const std::string& message) {
     first_error_ = message;
   }
   const auto write = [&] {
-    if (output_errno_ == 0 && std::fflush(out_) != 0) {
+    if (output_->error == 0 && std::fflush(out_) != 0) {
       note_output_failure(errno);
     }
     // Nothing can be done about a failing standard error.
@@ -62,7 +62,7 @@ void Console::line(const std::string& line_text) {
 }
 
 void Console::text(std::string_view listing) {
-  if (output_errno_ != 0) {
+  if (output_->error != 0) {
     return;
   }
   const auto write = [&] {
@@ -78,21 +78,22 @@ void Console::text(std::string_view listing) {
 }
 
 bool Console::finish_output() {
-  if (output_errno_ == 0 && (std::fflush(out_) != 0 || std::ferror(out_) != 0)) {
+  if (output_->error == 0 && (std::fflush(out_) != 0 || std::ferror(out_) != 0)) {
     note_output_failure(errno);
   }
-  if (output_errno_ == 0) {
+  const int reason = output_->error;
+  if (reason == 0) {
     return true;
   }
-  const int reason = output_errno_;
-  output_errno_ = 0;  // reported once, even if finish_output is called again
-  stream_error("write error", reason);
-  output_errno_ = reason;
+  if (!output_->reported.exchange(true)) {
+    stream_error("write error", reason);
+  }
   return false;
 }
 
 void Console::note_output_failure(int errno_value) {
-  output_errno_ = errno_value != 0 ? errno_value : EIO;
+  int unset = 0;
+  output_->error.compare_exchange_strong(unset, errno_value != 0 ? errno_value : EIO);
 }
 
 std::string with_thousands(std::int64_t number) {

@@ -3,6 +3,7 @@
 // pairconv was started.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -11,6 +12,13 @@
 namespace pairconv {
 
 class ProgressLine;
+
+// What became of standard output, which the consoles of a run's
+// directories share: its first failure, said once.
+struct OutputState {
+  std::atomic<int> error{0};  // errno of the first failure; 0 while all arrived
+  std::atomic<bool> reported{false};
+};
 
 inline constexpr const char* kProgram = "pairconv";
 
@@ -33,6 +41,9 @@ class Console {
   // Names files relative to `directory` (as the user gave it) from now on,
   // joined with the system's `separator` unless it ends in one already.
   void set_directory(const std::string& directory, std::string_view separator);
+
+  // Shares what became of standard output with other consoles from now on.
+  void share_output(OutputState& state) { output_ = &state; }
 
   // Writes everything above `line` (erasing it first) from now on.
   void set_progress_line(ProgressLine* line) { progress_line_ = line; }
@@ -58,8 +69,9 @@ class Console {
   // Listing text as it is, its line ends included.
   void text(std::string_view listing);
 
-  // Flushes standard output and, when any of it was lost, says so once;
-  // returns whether all of it arrived.
+  // Flushes standard output and, when any of it was lost, says so once
+  // (once for all the consoles sharing it); returns whether all of it
+  // arrived.
   bool finish_output();
 
  private:
@@ -69,7 +81,8 @@ class Console {
   std::FILE* err_;
   TextWriter write_text_;
   std::string prefix_;
-  int output_errno_ = 0;  // nonzero once standard output has failed
+  OutputState own_output_;
+  OutputState* output_ = &own_output_;
   ProgressLine* progress_line_ = nullptr;
   std::string first_error_;
 };

@@ -93,7 +93,7 @@ DirectoryOutcome work_in_directory(const Options& options, const DirectoryWork& 
   if (!count) {
     return refused(console);
   }
-  DirectoryOutcome outcome{.count = *count};
+  DirectoryOutcome outcome{.count = *count, .recorded = recorded};
   // From here on a request to stop waits for the rename in progress.
   work.stop_requests.stop_after_current_rename();
   outcome.started = true;
@@ -134,7 +134,7 @@ DirectoryOutcome work_in_directory(const Options& options, const DirectoryWork& 
                                                               recorded, summary.failed == 0)
                                  : write_manifest_after_conversion(disk, console, listing, *count,
                                                                    work.conventions.text_line_end);
-  const bool output_done = console.finish_output();
+  const bool output_done = console.finish_output() || work.output_shared;
   outcome.trouble = trouble_after_pass(summary, manifest_done, output_done, console);
   outcome.status = outcome.trouble.empty() ? kExitSuccess : kExitFailure;
   return outcome;

@@ -38,6 +38,9 @@ struct DirectoryWork {
   std::FILE* in = nullptr;
   bool in_is_terminal = false;
   ProgressSink* progress = nullptr;
+  // Whether standard output is the run's to account for, not the
+  // directory's: a run over several shares it among them.
+  bool output_shared = false;
   // Whether `disk` is in the directory already: then only a failure to
   // enter it is left to tell.
   bool entered = false;
@@ -45,9 +48,10 @@ struct DirectoryWork {
 
 // What came of one directory.
 struct DirectoryOutcome {
-  int status = 0;        // the exit status a run of this directory alone ends with
-  bool started = false;  // its pass began: something may have changed
-  int count = 0;         // the count it worked with, once known
+  int status = 0;                    // the exit status a run of this directory alone ends with
+  bool started = false;              // its pass began: something may have changed
+  int count = 0;                     // the count it worked with, once known
+  std::optional<int> recorded = {};  // what .info recorded when an undo started
   // Why it did not come out clean, in one line; empty when it did.
   std::string trouble = {};
   std::optional<StoppedRun> stopped = {};  // a request to stop ended its pass

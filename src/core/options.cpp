@@ -156,7 +156,7 @@ const OptionDefinition* find_short(char name) {
 
 }  // namespace
 
-ParsedArguments parse_arguments(const std::vector<std::string>& arguments) {
+ParsedArguments parse_arguments(std::vector<std::string> arguments) {
   ParsedArguments parsed;
   const auto usage_error = [&](std::string message) {
     parsed.error = std::move(message);
@@ -165,13 +165,13 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments) {
   };
   bool options_ended = false;
   for (std::size_t index = 0; index < arguments.size(); ++index) {
-    const std::string& argument = arguments[index];
+    std::string& argument = arguments[index];
     // As GNU tools read them, operands may come before options, and "-" is one.
     if (options_ended || argument.size() < 2 || argument[0] != '-') {
       if (argument.empty()) {
         return usage_error("invalid directory ''");
       }
-      parsed.options.directories.push_back(argument);
+      parsed.options.directories.push_back(std::move(argument));
       continue;
     }
     if (argument == "--") {

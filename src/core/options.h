@@ -41,8 +41,9 @@ struct ParsedArguments {
   bool suggest_help = false;  // whether the error is about usage itself
 };
 
-// Reads the arguments that follow the program name.
-ParsedArguments parse_arguments(const std::vector<std::string>& arguments);
+// Reads the arguments that follow the program name; the directories are
+// moved out of them, as an archive may name many.
+ParsedArguments parse_arguments(std::vector<std::string> arguments);
 
 // What standard error gets for arguments that are not valid: the error,
 // and for an error of usage a pointer to --help.

@@ -96,7 +96,7 @@ void ProgressLine::erase_locked() {
 }
 
 Progress::Progress(ProgressLine& line, std::int64_t directories, Clock clock)
-    : line_(line), directories_(directories), clock_(std::move(clock)), started_(clock_()) {
+    : line_(line), directories_(directories), clock_(std::move(clock)) {
   if (line_.enabled()) {
     painter_ = std::thread([this] { redraw_until_finished(); });
   }
@@ -104,6 +104,12 @@ Progress::Progress(ProgressLine& line, std::int64_t directories, Clock clock)
 
 Progress::~Progress() {
   finish();
+}
+
+void Progress::renames_planned(std::int64_t renames) {
+  double unset = -1;
+  started_.compare_exchange_strong(unset, clock_());
+  renames_planned_.fetch_add(renames, std::memory_order_relaxed);
 }
 
 ProgressFigures Progress::figures() const {
@@ -131,8 +137,9 @@ void Progress::finish() {
 void Progress::redraw_until_finished() {
   std::unique_lock<std::mutex> hold(mutex_);
   while (!wake_.wait_for(hold, kRedrawEvery, [this] { return finished_; })) {
-    const double elapsed = clock_() - started_;
-    if (elapsed >= kFirstDrawAfter) {
+    const double started = started_.load();
+    const double elapsed = clock_() - started;
+    if (started >= 0 && elapsed >= kFirstDrawAfter) {
       line_.draw(progress_text(figures(), elapsed));
     }
   }

@@ -65,15 +65,16 @@ class ProgressLine {
 // still shows the time going by.
 class Progress final : public ProgressSink {
  public:
-  // Redraws at most ten times a second, the first time after a second.
+  // Redraws at most ten times a second, the first time a second after the
+  // first renames are planned.
   Progress(ProgressLine& line, std::int64_t directories, Clock clock = steady_seconds);
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
   ~Progress() override;
 
-  void renames_planned(std::int64_t renames) override {
-    renames_planned_.fetch_add(renames, std::memory_order_relaxed);
-  }
+  // The first renames planned start the clock: waiting for a count typed
+  // at the terminal is not part of the run's progress.
+  void renames_planned(std::int64_t renames) override;
   void rename_tried() override { renames_tried_.fetch_add(1, std::memory_order_relaxed); }
   void directory_done() { directories_done_.fetch_add(1, std::memory_order_relaxed); }
 
@@ -87,7 +88,7 @@ class Progress final : public ProgressSink {
   ProgressLine& line_;
   const std::int64_t directories_;
   Clock clock_;
-  double started_;
+  std::atomic<double> started_{-1};
   std::atomic<std::int64_t> renames_planned_{0};
   std::atomic<std::int64_t> renames_tried_{0};
   std::atomic<std::int64_t> directories_done_{0};

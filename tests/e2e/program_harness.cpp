@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
@@ -438,11 +439,15 @@ std::string shown_on_terminal(const std::string& raw) {
 
 }  // namespace
 
-std::string read_terminal(const RunningProgram& program, const std::string& expected) {
+namespace {
+
+// Reads the terminal of an on_terminal program until `done` says of what
+// came so far that it is enough, or the terminal is closed.
+std::string read_terminal_until(const RunningProgram& program,
+                                const std::function<bool(const std::string& raw)>& done) {
   std::string raw;
-  std::string shown;
   char buffer[4096];
-  while (shown.find(expected) == std::string::npos) {
+  while (!done(raw)) {
     const ssize_t got = ::read(program.terminal, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) {
       continue;
@@ -452,9 +457,21 @@ std::string read_terminal(const RunningProgram& program, const std::string& expe
       break;
     }
     raw.append(buffer, static_cast<std::size_t>(got));
-    shown = shown_on_terminal(raw);
   }
-  return shown;
+  return raw;
+}
+
+}  // namespace
+
+std::string read_terminal(const RunningProgram& program, const std::string& expected) {
+  return shown_on_terminal(read_terminal_until(program, [&](const std::string& raw) {
+    return shown_on_terminal(raw).find(expected) != std::string::npos;
+  }));
+}
+
+std::string read_terminal_bytes(const RunningProgram& program, const std::string& expected) {
+  return read_terminal_until(
+      program, [&](const std::string& raw) { return raw.find(expected) != std::string::npos; });
 }
 
 std::vector<std::string> with_test_shim(std::vector<std::string> settings) {

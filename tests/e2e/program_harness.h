@@ -121,6 +121,10 @@ std::string read_listing(const RunningProgram& program, std::size_t bytes = 1);
 // after the program ends, so the expected text, not the end, ends the read.
 std::string read_terminal(const RunningProgram& program, const std::string& expected);
 
+// The bytes the terminal of an on_terminal program got, carriage returns
+// and all, read until they hold `expected` or the terminal is closed.
+std::string read_terminal_bytes(const RunningProgram& program, const std::string& expected);
+
 // The environment that loads the test shim (tests/test_shim.cpp) into the
 // native pairconv, with its settings ("PAIRCONV_SHIM_REFUSE=lock", ...).
 std::vector<std::string> with_test_shim(std::vector<std::string> settings);

@@ -14,7 +14,12 @@
 //     or the shim refuses it), in a run of n pairs the calls 1 to 2n are
 //     the pairs' renames, in order, and the next one puts the manifest in
 //     place.
+//   PAIRCONV_SHIM_HOLD_AT_RENAME=N with PAIRCONV_SHIM_HOLD_FIFO=PATH  hold the
+//     thread making that call (the others, such as the one drawing progress,
+//     go on) until a test writes a byte to the FIFO at PATH; opening the
+//     FIFO for writing returns once the program is held.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -43,10 +48,21 @@ void count_rename() {
     const char* setting = std::getenv("PAIRCONV_SHIM_STOP_AT_RENAME");
     return setting != nullptr ? std::strtol(setting, nullptr, 10) : 0L;
   }();
+  static const long hold_at = [] {
+    const char* setting = std::getenv("PAIRCONV_SHIM_HOLD_AT_RENAME");
+    return setting != nullptr ? std::strtol(setting, nullptr, 10) : 0L;
+  }();
   // Counted across threads: a run works in several directories at once.
   static std::atomic<long> calls{0};
-  if (++calls == stop_at) {
+  const long call = ++calls;
+  if (call == stop_at) {
     ::raise(SIGSTOP);
+  }
+  if (call == hold_at) {
+    const int fifo = ::open(std::getenv("PAIRCONV_SHIM_HOLD_FIFO"), O_RDONLY | O_CLOEXEC);
+    char released = 0;
+    (void)::read(fifo, &released, 1);
+    ::close(fifo);
   }
 }
 

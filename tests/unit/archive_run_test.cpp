@@ -8,6 +8,7 @@
 
 #include "captured_run.h"
 #include "fake_disk.h"
+#include "identity_set.h"
 #include "run.h"
 
 namespace pairconv {
@@ -189,6 +190,55 @@ TEST(ArchiveRun, ARequestToStopLeavesTheOtherDirectoriesUnstarted) {
             "pairconv: to roll back: pairconv --undo --resume --count=2 -- a b\n");
   EXPECT_EQ(archive.directories["c"]->tree(), original(2));
   EXPECT_EQ(archive.directories["a"]->tree(), converted(2));
+
+  // An undo's roll-back converts each directory as far as its manifest
+  // said, which reaches beyond a smaller count given.
+  FakeArchive converted_archive;
+  StopOnFlag undo_requests;
+  for (const char* name : {"a", "b", "c"}) {
+    FakeDisk& disk = converted_archive.add(name, {});
+    for (const auto& [file, contents] : converted(3)) {
+      disk.add(file, contents);
+    }
+  }
+  converted_archive.directories["b"]->before = [&](const std::string& call) {
+    if (call == "rename .1.out 1.ans") {
+      undo_requests.stop = true;
+    }
+    return 0;
+  };
+  const Outcome undone =
+      run_on(converted_archive, {"-j1", "-u", "-c", "2", "a", "b", "c"}, "", &undo_requests);
+  EXPECT_EQ(undone.status, 130);
+  EXPECT_EQ(undone.err,
+            "pairconv: interrupted after 1 of 3 directories; stopped in 'b' after 2 of 4 "
+            "renames\n"
+            "pairconv: to finish: pairconv --undo --resume --count=2 -- b c\n"
+            "pairconv: to roll back: pairconv --resume --count=3 -- a b\n");
+}
+
+// Every identity is told apart from every other, on every device, through
+// the tables' growth; file number 0 too.
+TEST(IdentitySet, KnowsEachIdentityOnce) {
+  IdentitySet set;
+  for (std::uint64_t file = 0; file < 5000; ++file) {
+    for (const std::uint64_t device : {1, 2}) {
+      ASSERT_TRUE(set.insert({device, file * 4096})) << device << " " << file;
+    }
+  }
+  for (std::uint64_t file = 0; file < 5000; ++file) {
+    ASSERT_FALSE(set.insert({2, file * 4096})) << file;
+    ASSERT_TRUE(set.insert({3, file * 4096})) << file;
+  }
+  EXPECT_TRUE(set.insert({1, 4097}));
+  EXPECT_FALSE(set.insert({1, 4097}));
+}
+
+TEST(ArchiveRun, WorksInAsManyDirectoriesAtATimeAsProcessorsUpToFour) {
+  const std::pair<unsigned, int> cases[] = {{0, 1}, {1, 1}, {2, 2}, {4, 4}, {64, 4}};
+  for (const auto& [processors, jobs] : cases) {
+    EXPECT_EQ(default_jobs(processors), jobs) << processors;
+  }
 }
 
 }  // namespace

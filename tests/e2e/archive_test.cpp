@@ -1,0 +1,230 @@
+// Runs over many directories at once: operands, jobs, the end's account,
+// the way out of an interruption, and the progress line on a terminal.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "program_harness.h"
+
+namespace pairconv::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// `path` with the separator of the system under test between its parts.
+std::string native(std::string path) {
+  if (target_is_windows()) {
+    std::replace(path.begin(), path.end(), '/', '\\');
+  }
+  return path;
+}
+
+// Directories named `names` under `root`, each holding `pairs` pairs.
+void make_archive(const fs::path& root, const std::vector<std::string>& names, int pairs) {
+  for (const std::string& name : names) {
+    fs::create_directories(root / name);
+    make_pairs(root / name, pairs);
+  }
+}
+
+// Each directory is converted as with -C, a directory named again (with a
+// slash, through a link) once; the ones that did not come out clean are
+// named at the end, and the status says some did not.
+TEST(Archive, ConvertsEachDirectoryOnceAndNamesTheOnesThatFailed) {
+  TempDir root;
+  make_archive(root.path(), {"a", "b", "c d"}, 2);
+  fs::create_directory_symlink("a", root / "link");
+  fs::create_directory(root / "empty");
+  for (const char* jobs : {"-j1", "-j4"}) {
+    const RunResult result = run_pairconv(
+        root.path(), {jobs, "--count=auto", "a", "b", "a/", "link", "empty", "missing", "c d"});
+    EXPECT_EQ(result.status, 1) << jobs;
+    const std::string not_found =
+        target_is_windows() ? "File not found" : "No such file or directory";
+    EXPECT_THAT(result.err, EndsWith("pairconv: 2 of 7 directories did not come out clean:\n"
+                                     "pairconv: 'empty': no pairs to count: '" +
+                                     native("empty/1.in") +
+                                     "' is missing\n"
+                                     "pairconv: 'missing': cannot change to directory 'missing': " +
+                                     not_found + "\n"))
+        << jobs;
+    for (const char* name : {"a", "b", "c d"}) {
+      EXPECT_EQ(read_tree(root / name), converted_tree(2)) << jobs << " " << name;
+    }
+    const RunResult undone = run_pairconv(root.path(), {jobs, "-u", "a", "b", "c d", "link"});
+    EXPECT_EQ(undone.status, 0) << undone.err;
+    EXPECT_EQ(read_tree(root / "b"), [] {
+      TempDir fresh;
+      make_pairs(fresh.path(), 2);
+      return read_tree(fresh.path());
+    }());
+  }
+}
+
+// Standard output lost (a full disk) is the run's loss, said once; every
+// directory is converted all the same.
+TEST(Archive, LostOutputIsSaidOnceForTheWholeRun) {
+  SKIP_ON_WINDOWS("writes to /dev/full");
+  TempDir root;
+  make_archive(root.path(), {"a", "b", "c"}, 2);
+  const std::string script = "'" + pairconv_command().front() + "' -v -c 2 a b c >/dev/full";
+  const RunResult result = wait_for(start_command(root.path(), {"sh", "-c", script}));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "pairconv: write error: No space left on device\n");
+  for (const char* name : {"a", "b", "c"}) {
+    EXPECT_EQ(read_tree(root / name), converted_tree(2)) << name;
+  }
+}
+
+// A count on standard input is read once and holds for every directory;
+// directories are taken relative to -C.
+TEST(Archive, OneCountFromStandardInputRelativeToTheDirectoryOption) {
+  TempDir root;
+  make_archive(root.path(), {"set/p1", "set/p2"}, 3);
+  const RunResult result =
+      run_pairconv(root.path(), {"-C", "set", "-v", "p1", "p2"}, {.standard_input = "3\n"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_THAT(result.out,
+              HasSubstr("'" + native("set/p2/3.ans") + "' -> '" + native("set/p2/.3.out") + "'\n"));
+  EXPECT_EQ(read_tree(root / "set" / "p1"), converted_tree(3));
+  EXPECT_EQ(read_tree(root / "set" / "p2"), converted_tree(3));
+}
+
+// A directory another run holds is skipped, unchanged; the others go on.
+TEST(Archive, ABusyDirectoryIsSkippedAndTheOthersConverted) {
+  SKIP_ON_WINDOWS("holds the other run with a signal");
+  TempDir root;
+  make_archive(root.path(), {"busy", "free"}, 2);
+  const RunningProgram holder =
+      start_pairconv(root / "busy", {"-c", "2"},
+                     {.environment = with_test_shim({"PAIRCONV_SHIM_STOP_AT_RENAME=1"})});
+  wait_until_stopped(holder);
+  const RunResult result = run_pairconv(root.path(), {"-c", "2", "busy", "free"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_THAT(result.err, HasSubstr("pairconv: 'busy': another pairconv is working in 'busy' "
+                                    "(process " +
+                                    std::to_string(holder.pid) + "); nothing was changed\n"));
+  EXPECT_EQ(read_tree(root / "free"), converted_tree(2));
+  ::kill(holder.pid, SIGCONT);
+  EXPECT_EQ(wait_for(holder).status, 0);
+  EXPECT_EQ(read_tree(root / "busy"), converted_tree(2));
+}
+
+// Stopped in the first, a middle or the last directory, with one job or
+// several, the run names one command that finishes it and one that rolls it
+// back; either, run as printed, leaves exactly the converted archive or
+// exactly the original one.
+TEST(Archive, InterruptedAnywhereFinishesOrRollsBackExactly) {
+  SKIP_ON_WINDOWS("stops the run with a signal");
+  // Each directory takes 2 renames a pair and one for its manifest: with
+  // one job p1 makes renames 1 to 5, p 2 6 to 10 and p3 11 to 51. With two,
+  // p3 starts when one of the others is done, and by rename 30 it has made
+  // 20 to 30 of its 41: whichever the jobs, the last is then in progress.
+  const std::vector<std::pair<std::string, int>> directories = {{"p1", 2}, {"p 2", 2}, {"p3", 20}};
+  for (const char* jobs : {"-j1", "-j2"}) {
+    for (const int rename : {2, 8, 30}) {
+      const std::string at = std::string(jobs) + " at rename " + std::to_string(rename);
+      TempDir root;
+      std::vector<std::string> arguments = {jobs, "-C", "arc", "--count=auto"};
+      for (const auto& [name, pairs] : directories) {
+        make_archive(root / "arc", {name}, pairs);
+        arguments.push_back(name);
+      }
+      const Tree original = read_tree(root / "arc");
+      const RunningProgram program = start_pairconv(
+          root.path(), arguments,
+          {.environment =
+               with_test_shim({"PAIRCONV_SHIM_STOP_AT_RENAME=" + std::to_string(rename)})});
+      wait_until_stopped(program);
+      ::kill(program.pid, SIGINT);
+      ::kill(program.pid, SIGCONT);
+      const RunResult result = wait_for(program);
+      ASSERT_EQ(result.status, 128 + SIGINT) << at << ": " << result.err;
+      EXPECT_THAT(result.err, HasSubstr("pairconv: interrupted after ")) << at;
+
+      TempDir copy;
+      fs::copy(root.path(), copy.path(), fs::copy_options::recursive);
+      const RunResult finish =
+          run_printed_command(root.path(), printed_command(result.err, "to finish: "));
+      EXPECT_EQ(finish.status, 0) << at << ": " << result.err << finish.err;
+      for (const auto& [name, pairs] : directories) {
+        EXPECT_EQ(read_tree(root / "arc" / name), converted_tree(pairs)) << at << " " << name;
+      }
+      const RunResult roll_back =
+          run_printed_command(copy.path(), printed_command(result.err, "to roll back: "));
+      EXPECT_EQ(roll_back.status, 0) << at << ": " << result.err << roll_back.err;
+      EXPECT_EQ(read_tree(copy / "arc"), original) << at;
+    }
+  }
+}
+
+// More directories than one command line holds go through xargs in
+// batches, as the README shows.
+TEST(Archive, XargsBatchesConvertAWholeArchive) {
+  SKIP_ON_WINDOWS("runs find and xargs");
+  TempDir root;
+  std::vector<std::string> names;
+  for (int problem = 1; problem <= 7; ++problem) {
+    names.push_back("archive/problem " + std::to_string(problem));
+  }
+  make_archive(root.path(), names, 2);
+  const std::string script =
+      "find archive -mindepth 1 -maxdepth 1 -type d -print0 | xargs -0 "
+      "-n 3 '" +
+      pairconv_command().front() + "' --count=auto";
+  const RunResult result = wait_for(start_command(root.path(), {"sh", "-c", script}));
+  EXPECT_EQ(result.status, 0) << result.err;
+  for (const std::string& name : names) {
+    EXPECT_EQ(read_tree(root / name), converted_tree(2)) << name;
+  }
+}
+
+// On a terminal, a run that goes on for a second shows how far it is on
+// one line, redrawn in place and erased before any message.
+TEST(Archive, ProgressLineOnATerminal) {
+  SKIP_ON_WINDOWS("holds the run with the test shim");
+  TempDir root;
+  make_archive(root.path(), {"a", "b"}, 2);
+  write_file(root / "b" / ".2.in", "in the way\n");
+  const fs::path fifo = root / "hold";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const RunningProgram program =
+      start_pairconv(root.path(), {"-j1", "-c", "2", "a", "b"},
+                     {.environment = with_test_shim({"PAIRCONV_SHIM_HOLD_AT_RENAME=3",
+                                                     "PAIRCONV_SHIM_HOLD_FIFO=" + fifo.string()}),
+                      .on_terminal = true});
+  // Held at its third rename, a second into its pass.
+  const std::string line = "\rpairconv: 0 of 2 directories, 2 renames";
+  const std::string shown = read_terminal_bytes(program, line);
+  EXPECT_THAT(shown, HasSubstr(line));
+  {
+    const int release = ::open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(release, 0);
+    ASSERT_EQ(::write(release, "x", 1), 1);
+    ::close(release);
+  }
+  const std::string rest = read_terminal_bytes(program, "did not come out clean:\r\n");
+  const std::string all = shown + rest;
+  // Erased (spaces over it, back to the start) before the failure's message.
+  const std::size_t drawn = all.find(line);
+  const std::size_t message = all.find("pairconv: cannot rename");
+  ASSERT_NE(message, std::string::npos) << all;
+  EXPECT_THAT(all.substr(drawn, message - drawn), ::testing::MatchesRegex("[^\n]*\r +\r"));
+  const RunResult result = wait_for(program);
+  EXPECT_EQ(result.status, 1);
+}
+
+}  // namespace
+}  // namespace pairconv::testing
