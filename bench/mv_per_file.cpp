@@ -1,5 +1,5 @@
 // A baseline: one `mv -n SRC DST` process per file, then the manifest written
-// plainly. Usage: mv_per_file DIR < count
+// plainly. Usage: mv_per_file DIR... < count
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -24,9 +24,5 @@ bool move(const char* from, const char* to) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int count = 0;
-  if (!enter_fixture_and_read_count(argc, argv, count)) {
-    return 2;
-  }
-  return convert_with(count, move);
+  return convert_each_fixture(argc, argv, move);
 }
