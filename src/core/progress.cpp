@@ -64,12 +64,14 @@ void ProgressLine::draw(const std::string& text) {
     return;
   }
   const std::lock_guard<std::mutex> hold(mutex_);
-  std::string line = "\r" + text;
+  std::string line(1, '\r');
+  line += text;
   // Spaces wipe what a longer line before left, without asking the terminal
   // to erase, which the Windows console would not understand.
   if (text.size() < shown_width_) {
     line += std::string(shown_width_ - text.size(), ' ');
-    line += "\r" + text;
+    line += '\r';
+    line += text;
   }
   (void)write_text_(err_, line);
   (void)std::fflush(err_);
@@ -90,7 +92,11 @@ void ProgressLine::erase_locked() {
   if (shown_width_ == 0) {
     return;
   }
-  (void)write_text_(err_, "\r" + std::string(shown_width_, ' ') + "\r");
+  // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "\r" + string.
+  std::string blank(1, '\r');
+  blank.append(shown_width_, ' ');
+  blank += '\r';
+  (void)write_text_(err_, blank);
   (void)std::fflush(err_);
   shown_width_ = 0;
 }

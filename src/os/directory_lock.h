@@ -38,6 +38,10 @@ class DirectoryLock {
   DirectoryLock& operator=(const DirectoryLock&) = delete;
   ~DirectoryLock();
 
+  // The directory's descriptor while the lock holds it on POSIX (-1 when
+  // it does not), which the disk reuses instead of opening the directory.
+  [[nodiscard]] int directory_descriptor() const;
+
   // What came of the claim; the holder is 0 where the system cannot tell.
   [[nodiscard]] const DirectoryClaim& claim() const { return claim_; }
 

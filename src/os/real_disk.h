@@ -44,7 +44,11 @@ class RealDisk final : public Disk {
 
  private:
   std::optional<DirectoryLock> lock_;
-  std::string directory_;  // with its separator, or empty for the current directory
+  std::string directory_;                 // with its separator, or empty for the current directory
+  std::optional<FileIdentity> identity_;  // of the directory entered, as entered
+
+  // The directory's descriptor the lock holds, or -1.
+  [[nodiscard]] int held_descriptor() const;
 };
 
 }  // namespace pairconv

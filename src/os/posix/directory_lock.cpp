@@ -132,6 +132,10 @@ DirectoryClaim DirectoryLock::look_at(const std::string& path) {
   return {.outcome = DirectoryClaim::Outcome::kHeldElsewhere, .holder = *other_run};
 }
 
+int DirectoryLock::directory_descriptor() const {
+  return static_cast<int>(handle_);
+}
+
 DirectoryLock::~DirectoryLock() {
   if (handle_ >= 0) {
     ::close(static_cast<int>(handle_));

@@ -43,11 +43,14 @@ bool overrides_sticky_rule() {
 }
 
 // The append-only and immutable attributes of a directory (chattr +a, +i),
-// where the filesystem has them.
-void read_attributes([[maybe_unused]] const std::string& directory,
+// where the filesystem has them, read through `descriptor` or, when it is
+// -1, through one opened for the purpose.
+void read_attributes([[maybe_unused]] const std::string& directory, [[maybe_unused]] int descriptor,
                      [[maybe_unused]] DirectoryFacts& facts) {
 #if defined(__linux__)
-  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = descriptor >= 0
+                     ? descriptor
+                     : ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     return;
   }
@@ -59,7 +62,9 @@ void read_attributes([[maybe_unused]] const std::string& directory,
       facts.access = EPERM;
     }
   }
-  ::close(fd);
+  if (fd != descriptor) {
+    ::close(fd);
+  }
 #endif
 }
 
@@ -90,15 +95,19 @@ std::string directory_of(const char* path) {
   return {path, slash};
 }
 
-DirectoryFacts DirectoryFacts::look_up(const std::string& directory) {
+DirectoryFacts DirectoryFacts::look_up(const std::string& directory, int descriptor) {
   DirectoryFacts facts;
   struct statvfs filesystem {};
-  if (::statvfs(directory.c_str(), &filesystem) == 0 && (filesystem.f_flag & ST_RDONLY) != 0) {
+  const int filesystem_read = descriptor >= 0 ? ::fstatvfs(descriptor, &filesystem)
+                                              : ::statvfs(directory.c_str(), &filesystem);
+  if (filesystem_read == 0 && (filesystem.f_flag & ST_RDONLY) != 0) {
     facts.filesystem = EROFS;
   }
   facts.access = ::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
-  facts.status_error = ::stat(directory.c_str(), &facts.status) != 0 ? errno : 0;
-  read_attributes(directory, facts);
+  const int status_read = descriptor >= 0 ? ::fstat(descriptor, &facts.status)
+                                          : ::stat(directory.c_str(), &facts.status);
+  facts.status_error = status_read != 0 ? errno : 0;
+  read_attributes(directory, descriptor, facts);
   return facts;
 }
 

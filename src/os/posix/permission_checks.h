@@ -26,7 +26,8 @@ struct DirectoryFacts {
   SysError status_error = 0;  // why `status` is unknown
   struct stat status {};      // for the sticky rule
 
-  static DirectoryFacts look_up(const std::string& directory);
+  // `descriptor`, when not -1, is the directory's own, open already.
+  static DirectoryFacts look_up(const std::string& directory, int descriptor = -1);
 };
 
 // Whether the effective user may change the entry `path` of `directory`,

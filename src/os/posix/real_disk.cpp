@@ -120,7 +120,16 @@ SysError keep_protection(const char* path, const struct stat& replaced, int fd,
   return 0;
 }
 
+unsigned long process_id() {
+  static const auto id = static_cast<unsigned long>(::getpid());
+  return id;
+}
+
 }  // namespace
+
+int RealDisk::held_descriptor() const {
+  return lock_ ? lock_->directory_descriptor() : -1;
+}
 
 SysError RealDisk::enter_directory(const std::string& dir) {
   // What chdir would meet: the directory must be one, and searchable.
@@ -131,6 +140,8 @@ SysError RealDisk::enter_directory(const std::string& dir) {
   if (!S_ISDIR(status.st_mode)) {
     return ENOTDIR;
   }
+  identity_ = {static_cast<std::uint64_t>(status.st_dev),
+               static_cast<std::uint64_t>(status.st_ino)};
   if (::faccessat(AT_FDCWD, dir.c_str(), X_OK, AT_EACCESS) != 0) {
     return errno;
   }
@@ -178,8 +189,8 @@ ReplaceResult RealDisk::replace_file(const char* file, std::string_view contents
   const std::string full_path = path_of(file);
   const char* path = full_path.c_str();
   std::optional<struct stat> replaced;
-  if (const SysError error =
-          check_replace(path, DirectoryFacts::look_up(directory_of(path)), replaced);
+  if (const SysError error = check_replace(
+          path, DirectoryFacts::look_up(directory_of(path), held_descriptor()), replaced);
       error != 0) {
     return {.error = error};
   }
@@ -187,7 +198,7 @@ ReplaceResult RealDisk::replace_file(const char* file, std::string_view contents
   int fd = -1;
   // 0666 lets the umask decide the mode, as for any new file.
   if (const SysError error = create_temporary_beside(
-          path, static_cast<unsigned long>(::getpid()),
+          path, process_id(),
           [&](const std::string& name) {
             fd = retry_on_eintr([&] {
               return ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -221,8 +232,11 @@ ReplaceResult RealDisk::replace_file(const char* file, std::string_view contents
     return {.error = error};
   }
   // Make the rename itself durable; a failure here loses nothing already done.
-  const int directory = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory >= 0) {
+  if (const int held = held_descriptor(); held >= 0) {
+    ::fsync(held);
+  } else if (const int directory =
+                 ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+             directory >= 0) {
     ::fsync(directory);
     ::close(directory);
   }
@@ -255,6 +269,10 @@ SysError RealDisk::read_file_start(const char* file, std::size_t max_bytes, std:
 }
 
 SysError RealDisk::identify(const char* path, FileIdentity& identity) {
+  if (identity_ && std::strcmp(path, ".") == 0) {
+    identity = *identity_;
+    return 0;
+  }
   return identify_file(path_of(path).c_str(), identity);
 }
 

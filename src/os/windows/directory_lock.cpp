@@ -81,6 +81,10 @@ DirectoryClaim DirectoryLock::look_at(const std::string& path) {
   return {};
 }
 
+int DirectoryLock::directory_descriptor() const {
+  return -1;
+}
+
 DirectoryLock::~DirectoryLock() {
   if (handle_ != -1) {
     const auto mutex = reinterpret_cast<HANDLE>(handle_);
