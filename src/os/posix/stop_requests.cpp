@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -13,8 +14,11 @@ namespace pairconv {
 
 namespace {
 
-volatile std::sig_atomic_t first_signal = 0;
-volatile std::sig_atomic_t changes_begun = 0;
+// Lock-free atomics: read and written both by the signal handler and by
+// every thread of a run working in several directories.
+std::atomic<int> first_signal{0};
+std::atomic<int> changes_begun{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -77,7 +81,7 @@ int SystemStopRequests::requested_signal() const {
 void end_by_stop_request() {
   (void)std::fflush(stdout);
   (void)std::fflush(stderr);
-  die_of(first_signal != 0 ? static_cast<int>(first_signal) : SIGINT);
+  die_of(first_signal != 0 ? first_signal.load() : SIGINT);
 }
 
 }  // namespace pairconv
