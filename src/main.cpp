@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
                                           .err = stderr,
                                           .write_text = write_text,
                                           .in_is_terminal = standard_input_is_terminal(),
-                                          .err_is_terminal = standard_error_is_terminal()});
+                                          .err_is_terminal = standard_error_is_terminal(),
+                                          .err_columns = standard_error_columns()});
   // A run stopped by a request ends by it, so that the shell or make that
   // started pairconv stops as well instead of going on with its next command.
   if (const int signal = stop_requests.requested_signal(); signal != 0 && status == 128 + signal) {

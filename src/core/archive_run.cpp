@@ -221,7 +221,7 @@ StoppedArchive stopped_archive(const Options& options, const Archive& archive,
 }  // namespace
 
 int default_jobs(unsigned processors) {
-  return static_cast<int>(std::clamp(processors, 1U, 4U));
+  return static_cast<int>(std::clamp(4 * processors, 4U, 16U));
 }
 
 int run_archive(const Options& options, const RunContext& context, Console& console,
@@ -275,7 +275,7 @@ int run_archive(const Options& options, const RunContext& context, Console& cons
   if (directories > 1) {
     console.error(with_thousands(static_cast<std::int64_t>(troubles.size())) + " of " +
                   with_thousands(static_cast<std::int64_t>(directories)) +
-                  " directories did not come out clean:");
+                  " directories named did not come out clean:");
     for (const auto& [index, trouble] : troubles) {
       console.error(quoted(archive.path(index)) + ": " + trouble);
     }

@@ -11,8 +11,11 @@
 namespace pairconv {
 
 // Directories worked in at a time when --jobs is not given, for a machine
-// of `processors`: renames in different directories run side by side in
-// the kernel, and beyond a few the filesystem's journal is the limit.
+// of `processors`: four a processor, from 4 to 16. Renames in different
+// directories run side by side in the kernel, and each directory ends by
+// syncing its manifest, a wait on the disk that uses no processor: on ext4
+// 8 jobs took half the time of 2 on 2 processors, and on tmpfs, where
+// nothing waits, 2 to 16 took the same.
 int default_jobs(unsigned processors);
 
 // Runs over options.directories; the status is 0 when every directory came

@@ -243,8 +243,8 @@ the others go on. Given directories, convert each of them as -C DIR would
                          --count=auto counts the complete pairs present
   -C, --directory=DIR  work in DIR instead of the current directory; the DIRs
                          named after the options are then relative to it
-  -j, --jobs=N         convert up to N directories at a time (default: the
-                         number of processors, at most 4)
+  -j, --jobs=N         convert up to N directories at a time (default: four
+                         a processor, from 4 to 16)
   -n, --dry-run        change nothing: list the renames that would be done and
                          report the ones that would fail
   -u, --undo           turn a converted set back (.N.in to N.in, .N.out to

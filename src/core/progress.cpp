@@ -59,10 +59,14 @@ std::string progress_text(const ProgressFigures& figures, double elapsed) {
   return text;
 }
 
-void ProgressLine::draw(const std::string& text) {
+void ProgressLine::draw(const std::string& full_text) {
   if (!enabled_) {
     return;
   }
+  // One column short of the width: a character in the last one makes some
+  // terminals wrap at once.
+  const std::size_t width = static_cast<std::size_t>(columns_ > 1 ? columns_ - 1 : 79);
+  const std::string text = full_text.substr(0, width);
   const std::lock_guard<std::mutex> hold(mutex_);
   std::string line(1, '\r');
   line += text;

@@ -39,9 +39,10 @@ std::string progress_text(const ProgressFigures& figures, double elapsed);
 class ProgressLine {
  public:
   // Nothing is ever drawn unless `enabled` (standard error is a terminal
-  // and the user did not turn it off).
-  ProgressLine(std::FILE* err, TextWriter write_text, bool enabled)
-      : err_(err), write_text_(write_text), enabled_(enabled) {}
+  // and the user did not turn it off). The line is cut to fit `columns`
+  // (80 when 0, unknown): a line that wraps cannot be drawn over.
+  ProgressLine(std::FILE* err, TextWriter write_text, bool enabled, int columns = 0)
+      : err_(err), write_text_(write_text), enabled_(enabled), columns_(columns) {}
 
   [[nodiscard]] bool enabled() const { return enabled_; }
   // Draws `text` in place of what the line showed.
@@ -56,6 +57,7 @@ class ProgressLine {
   std::FILE* err_;
   TextWriter write_text_;
   bool enabled_;
+  int columns_;
   std::mutex mutex_;
   std::size_t shown_width_ = 0;  // 0 when nothing is shown
 };

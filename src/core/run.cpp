@@ -16,7 +16,7 @@ int run(const Options& options, const RunContext& context) {
   // Until the first rename a request to stop ends the run at once.
   context.stop_requests.stop_at_once();
   ProgressLine progress_line(context.err, context.write_text,
-                             options.show_progress && context.err_is_terminal);
+                             options.show_progress && context.err_is_terminal, context.err_columns);
   console.set_progress_line(&progress_line);
   if (!options.directories.empty()) {
     return run_archive(options, context, console, progress_line);

@@ -40,6 +40,7 @@ struct RunContext {
   TextWriter write_text = write_bytes;
   bool in_is_terminal = false;
   bool err_is_terminal = false;  // where the progress line is drawn
+  int err_columns = 0;           // that terminal's width; 0 when unknown
   Clock clock = steady_seconds;
 };
 

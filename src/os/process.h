@@ -29,6 +29,9 @@ bool standard_input_is_terminal();
 // Whether standard error is a terminal, where a progress line can be drawn.
 bool standard_error_is_terminal();
 
+// The width of the terminal standard error is, in columns; 0 when unknown.
+int standard_error_columns();
+
 // The line end, path separator and shells of the system pairconv was built for.
 const Conventions& native_conventions();
 

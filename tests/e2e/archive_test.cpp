@@ -53,7 +53,7 @@ TEST(Archive, ConvertsEachDirectoryOnceAndNamesTheOnesThatFailed) {
     EXPECT_EQ(result.status, 1) << jobs;
     const std::string not_found =
         target_is_windows() ? "File not found" : "No such file or directory";
-    EXPECT_THAT(result.err, EndsWith("pairconv: 2 of 7 directories did not come out clean:\n"
+    EXPECT_THAT(result.err, EndsWith("pairconv: 2 of 7 directories named did not come out clean:\n"
                                      "pairconv: 'empty': no pairs to count: '" +
                                      native("empty/1.in") +
                                      "' is missing\n"
@@ -156,6 +156,15 @@ TEST(Archive, InterruptedAnywhereFinishesOrRollsBackExactly) {
 
       TempDir copy;
       fs::copy(root.path(), copy.path(), fs::copy_options::recursive);
+      // The same command again with --resume finishes a conversion too.
+      TempDir again;
+      fs::copy(root.path(), again.path(), fs::copy_options::recursive);
+      std::vector<std::string> resumed = arguments;
+      resumed.emplace_back("--resume");
+      EXPECT_EQ(run_pairconv(again.path(), resumed).status, 0) << at;
+      for (const auto& [name, pairs] : directories) {
+        EXPECT_EQ(read_tree(again / "arc" / name), converted_tree(pairs)) << at << " " << name;
+      }
       const RunResult finish =
           run_printed_command(root.path(), printed_command(result.err, "to finish: "));
       EXPECT_EQ(finish.status, 0) << at << ": " << result.err << finish.err;

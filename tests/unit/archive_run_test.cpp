@@ -132,7 +132,7 @@ TEST(ArchiveRun, EndsWithTheDirectoriesThatDidNotComeOutClean) {
   Outcome outcome = run_on(archive, {"-c", "1", "missing", "busy", "good", "blocked"});
   EXPECT_EQ(outcome.status, 1);
   EXPECT_THAT(outcome.err, ::testing::EndsWith(
-                               "pairconv: 3 of 4 directories did not come out clean:\n"
+                               "pairconv: 3 of 4 directories named did not come out clean:\n"
                                "pairconv: 'missing': cannot change to directory 'missing': No such "
                                "file or directory\n"
                                "pairconv: 'busy': another pairconv is working in 'busy' (process "
@@ -234,8 +234,8 @@ TEST(IdentitySet, KnowsEachIdentityOnce) {
   EXPECT_FALSE(set.insert({1, 4097}));
 }
 
-TEST(ArchiveRun, WorksInAsManyDirectoriesAtATimeAsProcessorsUpToFour) {
-  const std::pair<unsigned, int> cases[] = {{0, 1}, {1, 1}, {2, 2}, {4, 4}, {64, 4}};
+TEST(ArchiveRun, WorksInFourDirectoriesAtATimeAProcessorFromFourToSixteen) {
+  const std::pair<unsigned, int> cases[] = {{0, 4}, {1, 4}, {2, 8}, {4, 16}, {64, 16}};
   for (const auto& [processors, jobs] : cases) {
     EXPECT_EQ(default_jobs(processors), jobs) << processors;
   }

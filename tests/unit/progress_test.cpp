@@ -46,6 +46,12 @@ TEST(ProgressLine, DrawsInPlaceAndErasesBeforeOtherText) {
             "\rpairconv: 9         \rpairconv: 9"
             "\r           \rpairconv: a message\nanother\n");
 
+  // Cut to one column short of a narrow terminal, so that it never wraps.
+  std::FILE* narrow = std::tmpfile();
+  ProgressLine cut(narrow, write_bytes, true, 12);
+  cut.draw("pairconv: 10 renames");
+  EXPECT_EQ(testing::read_back(narrow), "\rpairconv: 1");
+
   std::FILE* quiet = std::tmpfile();
   ProgressLine disabled(quiet, write_bytes, false);
   disabled.draw("pairconv: 10 renames");

@@ -1,5 +1,6 @@
 // Process set-up on POSIX systems.
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,6 +41,11 @@ bool standard_input_is_terminal() {
 
 bool standard_error_is_terminal() {
   return ::isatty(STDERR_FILENO) == 1;
+}
+
+int standard_error_columns() {
+  struct winsize size {};
+  return ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
 }
 
 }  // namespace pairconv

@@ -41,4 +41,12 @@ bool standard_error_is_terminal() {
   return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
 
+int standard_error_columns() {
+  CONSOLE_SCREEN_BUFFER_INFO screen{};
+  if (!::GetConsoleScreenBufferInfo(::GetStdHandle(STD_ERROR_HANDLE), &screen)) {
+    return 0;
+  }
+  return screen.srWindow.Right - screen.srWindow.Left + 1;
+}
+
 }  // namespace pairconv
