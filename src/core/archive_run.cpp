@@ -1,7 +1,6 @@
 #include "archive_run.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>

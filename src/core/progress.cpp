@@ -65,7 +65,7 @@ void ProgressLine::draw(const std::string& full_text) {
   }
   // One column short of the width: a character in the last one makes some
   // terminals wrap at once.
-  const std::size_t width = static_cast<std::size_t>(columns_ > 1 ? columns_ - 1 : 79);
+  const auto width = static_cast<std::size_t>(columns_ > 1 ? columns_ - 1 : 79);
   const std::string text = full_text.substr(0, width);
   const std::lock_guard<std::mutex> hold(mutex_);
   std::string line(1, '\r');
