@@ -25,7 +25,9 @@ namespace pairconv {
 namespace {
 
 using testing::as_foreseen;
-using testing::read_back;
+using testing::CapturedRun;
+using testing::run_captured;
+using testing::StopOnFlag;
 
 namespace fs = std::filesystem;
 
@@ -63,46 +65,25 @@ void make_tree(const fs::path& dir, const Tree& tree) {
   }
 }
 
-// No request to stop ever comes; no handler is installed.
-class NoStopRequests : public StopRequests {
- public:
-  void stop_at_once() override {}
-  void stop_after_current_rename() override {}
-  [[nodiscard]] int requested_signal() const override { return 0; }
-};
+using Outcome = CapturedRun;
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs pairconv in-process in `dir` on the real disk, or on the dry run's.
+// Runs pairconv in-process in `dir` on the real disk, or on the dry run's;
+// no request to stop comes, and no handler is installed.
 Outcome run_in(const fs::path& dir, const std::vector<std::string>& arguments, bool dry_run) {
   std::vector<std::string> all = {dry_run ? "-n" : "-v", "-C", dir.string()};
   all.insert(all.end(), arguments.begin(), arguments.end());
-  const ParsedArguments parsed = parse_arguments(all);
-  EXPECT_EQ(parsed.error, "");
   const fs::path from = fs::current_path();
-  std::FILE* in = std::tmpfile();
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  NoStopRequests no_requests;
-  Outcome outcome;
-  {
-    RealDisk real;
-    DryRunDisk foreseeing;
-    outcome.status = run(parsed.options, {.disk = dry_run ? static_cast<Disk&>(foreseeing) : real,
-                                          .stop_requests = no_requests,
-                                          .conventions = native_conventions(),
-                                          .in = in,
-                                          .out = out,
-                                          .err = err});
-  }
+  StopOnFlag no_requests;
+  RealDisk real;
+  DryRunDisk foreseeing;
+  const Outcome outcome =
+      run_captured(all, {.disk = dry_run ? static_cast<Disk&>(foreseeing) : real,
+                         .stop_requests = no_requests,
+                         .conventions = native_conventions(),
+                         .in = nullptr,
+                         .out = nullptr,
+                         .err = nullptr});
   EXPECT_EQ(fs::current_path(), from) << "a run never changes the working directory";
-  std::fclose(in);
-  outcome.out = read_back(out);
-  outcome.err = read_back(err);
   return outcome;
 }
 

@@ -4,8 +4,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
-
 #include "captured_run.h"
 #include "fake_disk.h"
 #include "identity_set.h"
@@ -16,57 +14,25 @@ namespace {
 
 using testing::FakeArchive;
 using testing::FakeDisk;
-using testing::read_back;
+using testing::pairs;
+using testing::StopOnFlag;
+using Outcome = testing::CapturedRun;
 using Tree = std::map<std::string, std::string>;
-
-std::vector<std::string> pairs(int count) {
-  std::vector<std::string> files;
-  for (int pair = 1; pair <= count; ++pair) {
-    files.push_back(std::to_string(pair) + ".in");
-    files.push_back(std::to_string(pair) + ".ans");
-  }
-  return files;
-}
-
-// No request to stop, or one that comes once `stop` is set.
-class StopOnFlag : public StopRequests {
- public:
-  std::atomic<bool> stop{false};
-  void stop_at_once() override {}
-  void stop_after_current_rename() override {}
-  [[nodiscard]] int requested_signal() const override { return stop ? 2 : 0; }
-};
-
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
 
 Outcome run_on(FakeArchive& archive, const std::vector<std::string>& arguments,
                const std::string& standard_input = "", StopRequests* stop_requests = nullptr) {
-  const ParsedArguments parsed = parse_arguments(arguments);
-  EXPECT_EQ(parsed.error, "");
-  std::FILE* in = std::tmpfile();
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  std::fputs(standard_input.c_str(), in);
-  std::rewind(in);
   StopOnFlag no_requests;
   FakeDisk unused;
-  Outcome outcome;
-  outcome.status =
-      run(parsed.options, {.disk = unused,
-                           .new_disk = archive.new_disk(),
-                           .stop_requests = stop_requests != nullptr ? *stop_requests : no_requests,
-                           .conventions = kPosixConventions,
-                           .in = in,
-                           .out = out,
-                           .err = err});
-  std::fclose(in);
-  outcome.out = read_back(out);
-  outcome.err = read_back(err);
-  return outcome;
+  return testing::run_captured(
+      arguments,
+      {.disk = unused,
+       .new_disk = archive.new_disk(),
+       .stop_requests = stop_requests != nullptr ? *stop_requests : no_requests,
+       .conventions = kPosixConventions,
+       .in = nullptr,
+       .out = nullptr,
+       .err = nullptr},
+      standard_input);
 }
 
 Tree converted(int count) {

@@ -19,6 +19,16 @@
 
 namespace pairconv::testing {
 
+// The names of pairs 1 to `count`: 1.in, 1.ans, 2.in, ...
+inline std::vector<std::string> pairs(int count) {
+  std::vector<std::string> names;
+  for (int pair = 1; pair <= count; ++pair) {
+    names.push_back(std::to_string(pair) + ".in");
+    names.push_back(std::to_string(pair) + ".ans");
+  }
+  return names;
+}
+
 class FakeDisk : public Disk {
  public:
   std::map<std::string, std::uint64_t> names;     // name -> file number

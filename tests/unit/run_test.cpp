@@ -21,16 +21,12 @@ namespace pairconv {
 namespace {
 
 using testing::as_foreseen;
-using testing::read_back;
 
 using testing::FakeDisk;
+using testing::pairs;
 using Tree = std::map<std::string, std::string>;
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Outcome = testing::CapturedRun;
 
 // Requests to stop as a test makes them: none, or one that arrives once the
 // run has asked `checks_before_request` times whether one came (it asks
@@ -53,36 +49,17 @@ class StopRequestsForTests : public StopRequests {
 Outcome run_on(FakeDisk& disk, const std::vector<std::string>& arguments,
                const std::string& standard_input = "", StopRequests* stop_requests = nullptr,
                bool typed = false) {
-  const ParsedArguments parsed = parse_arguments(arguments);
-  EXPECT_EQ(parsed.error, "");
-  std::FILE* in = std::tmpfile();
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  std::fputs(standard_input.c_str(), in);
-  std::rewind(in);
-  Outcome outcome;
   StopRequestsForTests no_requests;
-  outcome.status =
-      run(parsed.options, {.disk = disk,
-                           .stop_requests = stop_requests != nullptr ? *stop_requests : no_requests,
-                           .conventions = kPosixConventions,
-                           .in = in,
-                           .out = out,
-                           .err = err,
-                           .in_is_terminal = typed});
-  std::fclose(in);
-  outcome.out = read_back(out);
-  outcome.err = read_back(err);
-  return outcome;
-}
-
-std::vector<std::string> pairs(int count) {
-  std::vector<std::string> names;
-  for (int pair = 1; pair <= count; ++pair) {
-    names.push_back(std::to_string(pair) + ".in");
-    names.push_back(std::to_string(pair) + ".ans");
-  }
-  return names;
+  return testing::run_captured(
+      arguments,
+      {.disk = disk,
+       .stop_requests = stop_requests != nullptr ? *stop_requests : no_requests,
+       .conventions = kPosixConventions,
+       .in = nullptr,
+       .out = nullptr,
+       .err = nullptr,
+       .in_is_terminal = typed},
+      standard_input);
 }
 
 struct Situation {
