@@ -130,6 +130,24 @@ std::string count_option(int count) {
   return " --resume --count=" + std::to_string(count);
 }
 
+// The conversions, each a pairconv's options, that give back what an undo
+// took away. Converting again is not harmless beyond the pairs it moved (a
+// pair that was never converted would be), so it goes only as far as the
+// undo got (`last_pair_moved`); then .info is written back with the count it
+// `recorded` (its pairs are in place by then, so that run only writes the
+// manifest). None when it moved nothing and found no .info.
+std::vector<std::string> conversions_undoing_an_undo(std::int64_t last_pair_moved,
+                                                     std::optional<int> recorded) {
+  const auto moved = static_cast<int>(last_pair_moved);
+  if (!recorded) {
+    return moved == 0 ? std::vector<std::string>{} : std::vector{count_option(moved)};
+  }
+  if (moved <= *recorded) {
+    return {count_option(*recorded)};
+  }
+  return {count_option(moved), count_option(*recorded)};
+}
+
 }  // namespace
 
 std::optional<std::string> quote_for_shell(std::string_view word, ShellFamily family) {
@@ -176,20 +194,15 @@ std::string interruption_message(const StoppedRun& run, ShellFamily family) {
     // under its data name counts as in place.
     backward = program + " --undo" + count_option(run.count);
   } else {
-    // Converting again is not harmless beyond them (a pair that was never
-    // converted would be), so it goes only as far as the undo got; then
-    // .info is written back with the count it recorded (its pairs are in
-    // place by then, so that run only writes the manifest).
-    const auto moved = static_cast<int>(run.last_pair_moved);
-    if (!run.recorded && moved == 0) {
+    const std::vector<std::string> conversions =
+        conversions_undoing_an_undo(run.last_pair_moved, run.recorded);
+    if (conversions.empty()) {
       return message + preamble + "; to finish: " + forward + "; nothing to roll back";
     }
-    if (!run.recorded) {
-      backward = program + count_option(moved);
-    } else if (moved <= *run.recorded) {
-      backward = program + count_option(*run.recorded);
-    } else {
-      backward = program + count_option(moved) + " && " + program + count_option(*run.recorded);
+    for (const std::string& options : conversions) {
+      backward += backward.empty() ? "" : " && ";
+      backward += program;
+      backward += options;
     }
   }
   return message + preamble + "; to finish: " + forward + "; to roll back: " + backward;
@@ -258,19 +271,6 @@ class CommandGroups {
   std::vector<Group> groups_;
 };
 
-// The conversions that give back what an undo of `touched` took away, by
-// the same rule as for one directory.
-std::vector<std::string> steps_undoing_an_undo(const TouchedDirectory& touched) {
-  const auto moved = static_cast<int>(touched.last_pair_moved);
-  if (!touched.recorded) {
-    return moved == 0 ? std::vector<std::string>{} : std::vector{count_option(moved)};
-  }
-  if (moved <= *touched.recorded) {
-    return {count_option(*touched.recorded)};
-  }
-  return {count_option(moved), count_option(*touched.recorded)};
-}
-
 }  // namespace
 
 std::vector<std::string> archive_interruption_message(const StoppedArchive& run,
@@ -302,9 +302,10 @@ std::vector<std::string> archive_interruption_message(const StoppedArchive& run,
     if (!run.undo) {
       // Undoing every pair is harmless beyond the ones moved.
       backward.add({" --undo" + count_option(touched.count)}, touched.name);
-    } else if (const std::vector<std::string> steps = steps_undoing_an_undo(touched);
-               !steps.empty()) {
-      backward.add(steps, touched.name);
+    } else if (const std::vector<std::string> conversions =
+                   conversions_undoing_an_undo(touched.last_pair_moved, touched.recorded);
+               !conversions.empty()) {
+      backward.add(conversions, touched.name);
     }
   }
   const std::string not_started_options =
