@@ -28,7 +28,8 @@ bool is_absolute(const std::string& path, const Conventions& conventions) {
 
 // What became of one directory, kept small: an archive may hold many.
 struct Record {
-  enum class State : std::uint8_t { kNotStarted, kClean, kTrouble, kRefused, kStopped };
+  // Done: its work ended, clean or not (the troubles are kept apart).
+  enum class State : std::uint8_t { kNotStarted, kDone, kStopped };
   State state = State::kNotStarted;
   bool started = false;  // its pass began
   bool has_recorded = false;
@@ -75,7 +76,7 @@ class Archive {
         again = entered && disk->identify(".", identity) == 0 && !visited_.insert(identity);
       }
       if (again) {
-        records_[index].state = Record::State::kClean;
+        records_[index].state = Record::State::kDone;
         if (options_.verbose) {
           Console console(context_.out, context_.err, context_.write_text);
           console.set_progress_line(&line_);
@@ -107,11 +108,7 @@ class Archive {
     if (!options_.directory || is_absolute(operand, context_.conventions)) {
       return operand;
     }
-    std::string joined = *options_.directory;
-    if (!joined.ends_with('/') && !joined.ends_with('\\')) {
-      joined += context_.conventions.path_separator;
-    }
-    return joined + operand;
+    return joined_path(*options_.directory, operand, context_.conventions.path_separator);
   }
 
   void note_trouble(std::size_t index, std::string trouble) {
@@ -152,12 +149,10 @@ class Archive {
       record.state = Record::State::kStopped;
       const std::lock_guard<std::mutex> hold(mutex_);
       stops_[index] = {outcome.stopped->renames_tried, outcome.stopped->last_pair_moved};
-    } else if (outcome.status >= 128) {
-      record.state = Record::State::kNotStarted;  // stopped before its pass
-    } else if (outcome.status == kExitSuccess) {
-      record.state = Record::State::kClean;
-    } else {
-      record.state = outcome.started ? Record::State::kTrouble : Record::State::kRefused;
+      return;
+    }
+    record.state = Record::State::kDone;
+    if (outcome.status != kExitSuccess) {
       note_trouble(index, outcome.trouble);
     }
   }

@@ -19,11 +19,18 @@ std::string quoted(std::string_view text) {
   return quoted_text;
 }
 
-void Console::set_directory(const std::string& directory, std::string_view separator) {
-  prefix_ = directory;
-  if (!prefix_.ends_with('/') && !prefix_.ends_with('\\')) {
-    prefix_ += separator;
+std::string joined_path(std::string_view directory, std::string_view name,
+                        std::string_view separator) {
+  std::string path(directory);
+  if (!path.ends_with('/') && !path.ends_with('\\')) {
+    path += separator;
   }
+  path += name;
+  return path;
+}
+
+void Console::set_directory(const std::string& directory, std::string_view separator) {
+  prefix_ = joined_path(directory, "", separator);
 }
 
 std::string Console::quoted(std::string_view name) const {

@@ -30,6 +30,11 @@ using TextWriter = bool (*)(std::FILE* stream, std::string_view text);
 // The bytes of `text` as they are.
 bool write_bytes(std::FILE* stream, std::string_view text);
 
+// `name` in `directory` as the user gave it: joined with the system's
+// `separator`, unless the directory ends in a separator already.
+std::string joined_path(std::string_view directory, std::string_view name,
+                        std::string_view separator);
+
 // `text` in single quotes, the way messages name a file or directory.
 std::string quoted(std::string_view text);
 
