@@ -9,8 +9,9 @@ _pairconv_directories() {
 
 _pairconv() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
-    local options='-c --count= -C --directory= -j --jobs= -n --dry-run -u --undo
-                   --resume -v --verbose --no-progress -h --help -V --version'
+    local options='-c --count= -C --directory= --failed-list= --files0-from= -j --jobs=
+                   -n --dry-run -u --undo --resume -v --verbose --no-progress -h --help
+                   -V --version'
     COMPREPLY=()
     local word
     for word in "${COMP_WORDS[@]:1:COMP_CWORD-1}"; do
@@ -43,6 +44,11 @@ _pairconv() {
             ;;
         -j | --jobs | --jobs=)
             return  # a number from 1 to 256, quicker typed than picked from a list
+            ;;
+        --files0-from | --files0-from= | --failed-list | --failed-list=)
+            compopt -o filenames 2>/dev/null || true
+            mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+            return
             ;;
     esac
     if [[ $cur == -* ]]; then

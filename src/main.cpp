@@ -10,6 +10,7 @@
 #include "process.h"
 #include "real_disk.h"
 #include "run.h"
+#include "system_name_files.h"
 #include "system_stop_requests.h"
 
 int main(int argc, char** argv) {
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   SystemStopRequests stop_requests;
+  SystemNameFiles name_files;
   const bool dry_run = parsed.options.dry_run;
   const auto new_disk = [dry_run]() -> std::unique_ptr<Disk> {
     if (dry_run) {
@@ -33,6 +35,7 @@ int main(int argc, char** argv) {
   const int status = run(parsed.options, {.disk = *disk,
                                           .new_disk = new_disk,
                                           .stop_requests = stop_requests,
+                                          .name_files = &name_files,
                                           .conventions = native_conventions(),
                                           .in = stdin,
                                           .out = stdout,
@@ -40,7 +43,7 @@ int main(int argc, char** argv) {
                                           .write_text = write_text,
                                           .in_is_terminal = standard_input_is_terminal(),
                                           .err_is_terminal = standard_error_is_terminal(),
-                                          .err_columns = standard_error_columns()});
+                                          .err_terminal = standard_error_terminal()});
   // A run stopped by a request ends by it, so that the shell or make that
   // started pairconv stops as well instead of going on with its next command.
   if (const int signal = stop_requests.requested_signal(); signal != 0 && status == 128 + signal) {

@@ -8,8 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "account.h"
+#include "archive_recovery.h"
 #include "count_sources.h"
 #include "directory_run.h"
+#include "durability.h"
+#include "exit_status.h"
 #include "identity_set.h"
 
 namespace pairconv {
@@ -47,13 +51,14 @@ struct PassStop {
 class Archive {
  public:
   Archive(const Options& options, const RunContext& context, ProgressLine& line, Progress& progress,
-          OutputState& output, std::optional<int> count_read_once)
+          OutputState& output, std::optional<int> count_read_once, std::size_t jobs)
       : options_(options),
         context_(context),
         line_(line),
         progress_(progress),
         output_(output),
         count_read_once_(count_read_once),
+        jobs_(jobs),
         records_(options.directories.size()) {}
 
   // Works in directories until none is left or a request to stop came.
@@ -61,7 +66,7 @@ class Archive {
     for (;;) {
       std::unique_ptr<Disk> disk = context_.new_disk();
       std::size_t index = 0;
-      bool entered = false;
+      SysError enter_error = 0;
       bool again = false;
       {
         // Handed out and entered in the order given, so that of two names
@@ -71,20 +76,20 @@ class Archive {
         if (index >= records_.size() || context_.stop_requests.requested_signal() != 0) {
           return;
         }
-        entered = disk->enter_directory(path(index)) == 0;
+        enter_error = disk->enter_directory(path(index));
         FileIdentity identity;
-        again = entered && disk->identify(".", identity) == 0 && !visited_.insert(identity);
+        again =
+            enter_error == 0 && disk->identify(".", identity) == 0 && !visited_.insert(identity);
       }
       if (again) {
         records_[index].state = Record::State::kDone;
         if (options_.verbose) {
           Console console(context_.out, context_.err, context_.write_text);
-          console.set_progress_line(&line_);
-          console.share_output(output_);
+          set_up(console);
           console.error(quoted(path(index)) + " was worked in already under another name");
         }
       } else {
-        work_in(index, *disk, entered);
+        work_in(index, *disk, enter_error);
       }
       progress_.directory_done();
     }
@@ -111,23 +116,38 @@ class Archive {
     return joined_path(*options_.directory, operand, context_.conventions.path_separator);
   }
 
-  void note_trouble(std::size_t index, std::string trouble) {
+  void note_unclean(std::size_t index, std::string reason) {
     const std::lock_guard<std::mutex> hold(mutex_);
-    troubles_.emplace_back(index, std::move(trouble));
+    unclean_.push_back({.index = index, .reason = std::move(reason)});
   }
 
-  // Why each directory that did not come out clean did not, in the order given.
-  [[nodiscard]] std::vector<std::pair<std::size_t, std::string>> troubles() const {
-    std::vector<std::pair<std::size_t, std::string>> sorted = troubles_;
-    std::sort(sorted.begin(), sorted.end());
-    return sorted;
-  }
+  // The directories that did not come out clean, and why.
+  [[nodiscard]] const std::vector<UncleanDirectory>& unclean() const { return unclean_; }
+
+  // Makes what the jobs changed durable, once a filesystem; false after
+  // saying why it could not.
+  bool make_durable(Console& console) { return changed_.make_durable(context_.new_disk, console); }
 
  private:
-  void work_in(std::size_t index, Disk& disk, bool entered) {
-    Console console(context_.out, context_.err, context_.write_text);
+  // A directory's console: beside other jobs it keeps its lines until the
+  // directory is done, so that they come out together.
+  void set_up(Console& console) {
     console.set_progress_line(&line_);
     console.share_output(output_);
+    if (jobs_ > 1) {
+      console.hold_until_release();
+    }
+  }
+
+  void work_in(std::size_t index, Disk& disk, SysError enter_error) {
+    Console console(context_.out, context_.err, context_.write_text);
+    set_up(console);
+    if (enter_error != 0) {
+      const DirectoryOutcome outcome = cannot_enter(path(index), enter_error, disk, console);
+      records_[index].state = Record::State::kDone;
+      note_unclean(index, outcome.reason);
+      return;
+    }
     const DirectoryOutcome outcome =
         work_in_directory(options_, {.disk = disk,
                                      .console = console,
@@ -137,9 +157,10 @@ class Archive {
                                      .count_read_once = count_read_once_,
                                      .in = context_.in,
                                      .in_is_terminal = context_.in_is_terminal,
-                                     .progress = &progress_,
-                                     .output_shared = true,
-                                     .entered = entered});
+                                     .progress = &progress_});
+    if (outcome.started && !options_.dry_run) {
+      changed_.note(disk, path(index));
+    }
     Record& record = records_[index];
     record.started = outcome.started;
     record.count = outcome.count;
@@ -153,7 +174,7 @@ class Archive {
     }
     record.state = Record::State::kDone;
     if (outcome.status != kExitSuccess) {
-      note_trouble(index, outcome.trouble);
+      note_unclean(index, outcome.reason.empty() ? outcome.trouble : outcome.reason);
     }
   }
 
@@ -163,6 +184,7 @@ class Archive {
   Progress& progress_;
   OutputState& output_;
   std::optional<int> count_read_once_;
+  std::size_t jobs_;
   std::vector<Record> records_;
   std::size_t next_ = 0;
   std::mutex mutex_;
@@ -171,7 +193,8 @@ class Archive {
   // by its own lock.
   IdentitySet visited_;
   std::map<std::size_t, PassStop> stops_;
-  std::vector<std::pair<std::size_t, std::string>> troubles_;
+  std::vector<UncleanDirectory> unclean_;
+  ChangedFilesystems changed_;
 };
 
 std::string count_option_of(const Options& options, std::optional<int> count_read_once) {
@@ -218,8 +241,100 @@ int default_jobs(unsigned processors) {
   return static_cast<int>(std::clamp(4 * processors, 4U, 16U));
 }
 
-int run_archive(const Options& options, const RunContext& context, Console& console,
+namespace {
+
+// The directories of --files0-from, read whole before any work so that the
+// run knows how many there are; nothing (after saying why) when they
+// cannot be read.
+std::optional<std::vector<std::string>> listed_directories(const std::string& list_file,
+                                                           const RunContext& context,
+                                                           Console& console) {
+  std::string contents;
+  if (list_file == "-") {
+    char buffer[1 << 16];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, context.in)) > 0;) {
+      contents.append(buffer, got);
+    }
+    if (std::ferror(context.in) != 0) {
+      console.error("cannot read the list of directories from standard input");
+      return std::nullopt;
+    }
+  } else if (context.name_files == nullptr) {
+    console.error("cannot read " + quoted(list_file) + ": no file can be read here");
+    return std::nullopt;
+  } else if (const SysError error = context.name_files->read_all(list_file, contents); error != 0) {
+    console.error("cannot read " + quoted(list_file), context.name_files->describe_error(error));
+    return std::nullopt;
+  }
+  std::string problem;
+  std::vector<std::string> names = names_in_list(contents, problem);
+  if (!problem.empty()) {
+    console.error(quoted(list_file) + ": " + problem + "; nothing was changed");
+    return std::nullopt;
+  }
+  return names;
+}
+
+// The way out of an interrupted run: the commands themselves where they fit
+// a screen, else the same command with --resume and a list to roll back by.
+std::vector<std::string> way_out(const StoppedArchive& stopped, const RunContext& context) {
+  const ShellFamily family = context.conventions.shells;
+  std::vector<std::string> lines = archive_interruption_message(stopped, family);
+  if (fits_a_screen(lines)) {
+    return lines;
+  }
+  RollBackList list{.names = changed_directories_list(stopped)};
+  if (context.name_files == nullptr) {
+    list.error = "no file can be written here";
+  } else if (!list.names.empty()) {
+    if (const SysError error =
+            context.name_files->write_new("pairconv-roll-back", list.names, list.path);
+        error != 0) {
+      list.error = context.name_files->describe_error(error);
+    }
+  }
+  return archive_interruption_message_by_list(stopped, family, list);
+}
+
+// Writes the directories that did not come out clean where --failed-list
+// asks; false after saying why it could not.
+bool write_failed_list(const Options& options, const RunContext& context, Console& console,
+                       const Archive& archive) {
+  if (!options.failed_list) {
+    return true;
+  }
+  const std::string list = unclean_list(
+      archive.unclean(), [&](std::size_t index) { return options.directories[index]; });
+  const SysError error =
+      context.name_files == nullptr ? -1 : context.name_files->write(*options.failed_list, list);
+  if (error != 0) {
+    console.error("cannot write " + quoted(*options.failed_list),
+                  context.name_files != nullptr ? context.name_files->describe_error(error)
+                                                : "no file can be written here");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int run_archive(const Options& given, const RunContext& context, Console& console,
                 ProgressLine& progress_line) {
+  Options listed;
+  if (given.files0_from) {
+    std::optional<std::vector<std::string>> names =
+        listed_directories(*given.files0_from, context, console);
+    if (!names) {
+      return kExitUsage;
+    }
+    if (names->empty()) {
+      console.error("no directories named in " + quoted(*given.files0_from) + "; nothing to do");
+      return kExitSuccess;
+    }
+    listed = given;
+    listed.directories = std::move(*names);
+  }
+  const Options& options = given.files0_from ? listed : given;
   // A count on standard input is read once, for every directory.
   std::optional<int> count_read_once;
   if (options.count_source == CountSource::kDefault && !options.undo) {
@@ -232,49 +347,55 @@ int run_archive(const Options& options, const RunContext& context, Console& cons
   Progress progress(progress_line, static_cast<std::int64_t>(directories), context.clock);
   OutputState output;
   console.share_output(output);
-  Archive archive(options, context, progress_line, progress, output, count_read_once);
   const auto jobs = std::min<std::size_t>(
       directories, options.jobs > 0 ? static_cast<std::size_t>(options.jobs)
                                     : static_cast<std::size_t>(
                                           default_jobs(std::thread::hardware_concurrency())));
-  {
-    std::vector<std::jthread> helpers;
-    for (std::size_t job = 1; job < jobs; ++job) {
-      helpers.emplace_back([&] { archive.work(); });
-    }
-    archive.work();
+  Archive archive(options, context, progress_line, progress, output, count_read_once, jobs);
+  std::vector<std::thread> helpers;
+  for (std::size_t job = 1; job < jobs; ++job) {
+    helpers.emplace_back([&] { archive.work(); });
+  }
+  archive.work();
+  for (std::thread& helper : helpers) {
+    helper.join();
   }
   progress.finish();
+  // Before anything is reported: what the run says it did is on the disk.
+  const bool durable = archive.make_durable(console);
 
   const std::vector<Record>& records = archive.records();
+  const std::vector<std::string> account = unclean_account(
+      directories, archive.unclean(), [&](std::size_t index) { return archive.path(index); });
+  const bool list_written = write_failed_list(options, context, console, archive);
   const bool interrupted = std::any_of(records.begin(), records.end(), [](const Record& record) {
     return record.state == Record::State::kStopped || record.state == Record::State::kNotStarted;
   });
   if (interrupted) {
-    for (const std::string& line : archive_interruption_message(
-             stopped_archive(options, archive, count_read_once), context.conventions.shells)) {
+    for (const std::string& line :
+         way_out(stopped_archive(options, archive, count_read_once), context)) {
+      console.error(line);
+    }
+    // What the run met before it stopped is told as well.
+    for (const std::string& line : account) {
       console.error(line);
     }
     console.finish_output();
     return 128 + context.stop_requests.requested_signal();
   }
-  const auto troubles = archive.troubles();
   // Output lost is the run's, said once, whichever directory met it.
   const bool output_done = console.finish_output();
-  if (troubles.empty()) {
-    return output_done ? kExitSuccess : kExitFailure;
+  if (account.empty()) {
+    return output_done && list_written && durable ? kExitSuccess : kExitFailure;
+  }
+  if (directories > 1) {
+    for (const std::string& line : account) {
+      console.error(line);
+    }
   }
   const bool none_changed = std::none_of(records.begin(), records.end(),
                                          [](const Record& record) { return record.started; });
-  if (directories > 1) {
-    console.error(with_thousands(static_cast<std::int64_t>(troubles.size())) + " of " +
-                  with_thousands(static_cast<std::int64_t>(directories)) +
-                  " directories named did not come out clean:");
-    for (const auto& [index, trouble] : troubles) {
-      console.error(quoted(archive.path(index)) + ": " + trouble);
-    }
-  }
-  return none_changed ? kExitUsage : kExitFailure;
+  return none_changed && durable ? kExitUsage : kExitFailure;
 }
 
 }  // namespace pairconv

@@ -6,7 +6,7 @@
 #include "console.h"
 #include "options.h"
 #include "progress.h"
-#include "run.h"
+#include "run_context.h"
 
 namespace pairconv {
 
@@ -18,10 +18,11 @@ namespace pairconv {
 // nothing waits, 2 to 16 took the same.
 int default_jobs(unsigned processors);
 
-// Runs over options.directories; the status is 0 when every directory came
-// out clean, 2 when none was changed for bad usage or no valid count, 1
+// Runs over the directories `given` names (operands, or a --files0-from
+// list); the status is 0 when every directory came out clean (or the list
+// named none), 2 when none was changed for bad usage or no valid count, 1
 // otherwise, and 128 + the signal when a request stopped it.
-int run_archive(const Options& options, const RunContext& context, Console& console,
+int run_archive(const Options& given, const RunContext& context, Console& console,
                 ProgressLine& progress_line);
 
 }  // namespace pairconv

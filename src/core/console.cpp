@@ -3,30 +3,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "progress.h"
-
 namespace pairconv {
 
 bool write_bytes(std::FILE* stream, std::string_view text) {
   return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
-}
-
-std::string quoted(std::string_view text) {
-  // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "'" + string.
-  std::string quoted_text(1, '\'');
-  quoted_text += text;
-  quoted_text += '\'';
-  return quoted_text;
-}
-
-std::string joined_path(std::string_view directory, std::string_view name,
-                        std::string_view separator) {
-  std::string path(directory);
-  if (!path.ends_with('/') && !path.ends_with('\\')) {
-    path += separator;
-  }
-  path += name;
-  return path;
 }
 
 void Console::set_directory(const std::string& directory, std::string_view separator) {
@@ -41,19 +21,7 @@ void Console::error(const std::string& message) {
   if (first_error_.empty()) {
     first_error_ = message;
   }
-  const auto write = [&] {
-    if (output_->error == 0 && std::fflush(out_) != 0) {
-      note_output_failure(errno);
-    }
-    // Nothing can be done about a failing standard error.
-    (void)write_text_(err_, std::string(kProgram) + ": " + message + "\n");
-    (void)std::fflush(err_);
-  };
-  if (progress_line_ != nullptr) {
-    progress_line_->write_above(write);
-  } else {
-    write();
-  }
+  emit(Stream::kErr, std::string(kProgram) + ": " + message + "\n");
 }
 
 void Console::error(const std::string& message, std::string_view reason) {
@@ -72,10 +40,73 @@ void Console::text(std::string_view listing) {
   if (output_->error != 0) {
     return;
   }
+  emit(Stream::kOut, listing);
+}
+
+// A directory's lines may be many (-v over a million pairs): past this
+// much kept, it writes as it goes, holding the turn.
+constexpr std::size_t kMostHeldBytes = 1 << 20;
+
+void Console::emit(Stream stream, std::string_view text) {
+  if (holding_ && !turn_.owns_lock()) {
+    held_bytes_ += text.size();
+    if (!held_.empty() && held_.back().first == stream) {
+      held_.back().second += text;
+    } else {
+      held_.emplace_back(stream, text);
+    }
+    if (held_bytes_ > kMostHeldBytes) {
+      turn_ = std::unique_lock<std::mutex>(output_->turn);
+      for (const auto& [held_stream, held_text] : std::exchange(held_, {})) {
+        write_now(held_stream, held_text);
+      }
+    }
+    return;
+  }
+  write_now(stream, text);
+}
+
+void Console::release() {
+  holding_ = false;
+  if (held_.empty()) {
+    turn_ = {};
+    return;
+  }
+  if (!turn_.owns_lock()) {
+    turn_ = std::unique_lock<std::mutex>(output_->turn);
+  }
+  for (const auto& [stream, text] : std::exchange(held_, {})) {
+    write_now(stream, text);
+  }
+  held_bytes_ = 0;
+  turn_ = {};
+}
+
+void Console::write_now(Stream stream, std::string_view text) {
   const auto write = [&] {
-    if (!write_text_(out_, listing) || std::ferror(out_) != 0) {
+    // errno is cleared first: the C library may set it on its way to a
+    // write that succeeds (asking whether the stream is a terminal), and a
+    // stream already failed by an earlier write fails without a call of its
+    // own. Only the call that failed names the reason.
+    if (stream == Stream::kOut) {
+      if (output_->error != 0) {
+        return;
+      }
+      errno = 0;
+      if (!write_text_(out_, text) || std::ferror(out_) != 0) {
+        note_output_failure(errno);
+      }
+      return;
+    }
+    // Standard output first, so that when both streams go to one log it
+    // reads in order.
+    errno = 0;
+    if (output_->error == 0 && std::fflush(out_) != 0) {
       note_output_failure(errno);
     }
+    // Nothing can be done about a failing standard error.
+    (void)write_text_(err_, text);
+    (void)std::fflush(err_);
   };
   if (progress_line_ != nullptr) {
     progress_line_->write_above(write);
@@ -85,6 +116,8 @@ void Console::text(std::string_view listing) {
 }
 
 bool Console::finish_output() {
+  release();
+  errno = 0;
   if (output_->error == 0 && (std::fflush(out_) != 0 || std::ferror(out_) != 0)) {
     note_output_failure(errno);
   }
@@ -101,19 +134,6 @@ bool Console::finish_output() {
 void Console::note_output_failure(int errno_value) {
   int unset = 0;
   output_->error.compare_exchange_strong(unset, errno_value != 0 ? errno_value : EIO);
-}
-
-std::string with_thousands(std::int64_t number) {
-  const std::string digits = std::to_string(number < 0 ? -number : number);
-  // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on insert.
-  std::string grouped = number < 0 ? "-" : "";
-  for (std::size_t index = 0; index < digits.size(); ++index) {
-    if (index > 0 && (digits.size() - index) % 3 == 0) {
-      grouped += ',';
-    }
-    grouped += digits[index];
-  }
-  return grouped;
 }
 
 }  // namespace pairconv

@@ -6,42 +6,34 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include "screen_line.h"
+#include "text_writer.h"
+#include "wording.h"
 
 namespace pairconv {
 
-class ProgressLine;
-
-// What became of standard output, which the consoles of a run's
-// directories share: its first failure, said once.
+// What the consoles of a run's directories share: what became of standard
+// output (its first failure, said once), and the turn to write, so that
+// the lines of one directory come together.
 struct OutputState {
   std::atomic<int> error{0};  // errno of the first failure; 0 while all arrived
   std::atomic<bool> reported{false};
+  std::mutex turn;
 };
-
-inline constexpr const char* kProgram = "pairconv";
-
-// Writes `text` (UTF-8) to `stream`; false when the write failed, with the
-// reason in errno. The system may write to a terminal its own way (a Windows
-// console takes UTF-16); files and pipes take the bytes as they are.
-using TextWriter = bool (*)(std::FILE* stream, std::string_view text);
-
-// The bytes of `text` as they are.
-bool write_bytes(std::FILE* stream, std::string_view text);
-
-// `name` in `directory` as the user gave it: joined with the system's
-// `separator`, unless the directory ends in a separator already.
-std::string joined_path(std::string_view directory, std::string_view name,
-                        std::string_view separator);
-
-// `text` in single quotes, the way messages name a file or directory.
-std::string quoted(std::string_view text);
 
 class Console {
  public:
   Console(std::FILE* out, std::FILE* err, TextWriter write_text = write_bytes)
       : out_(out), err_(err), write_text_(write_text) {}
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+  ~Console() { release(); }
 
   // Names files relative to `directory` (as the user gave it) from now on,
   // joined with the system's `separator` unless it ends in one already.
@@ -51,7 +43,16 @@ class Console {
   void share_output(OutputState& state) { output_ = &state; }
 
   // Writes everything above `line` (erasing it first) from now on.
-  void set_progress_line(ProgressLine* line) { progress_line_ = line; }
+  void set_progress_line(ScreenLine* line) { progress_line_ = line; }
+
+  // From now on keeps every message and listing line until release(), when
+  // they are written together, in the order they came: a directory worked
+  // in beside others then reads as one block. Past a limit the console
+  // takes the shared turn and writes as it goes, so a large listing costs
+  // no memory; the others wait for their turn meanwhile.
+  void hold_until_release() { holding_ = true; }
+  // Writes what was kept, and writes as it goes from now on.
+  void release();
 
   // The first message given by error(), without the program's name.
   [[nodiscard]] const std::string& first_error() const { return first_error_; }
@@ -80,6 +81,10 @@ class Console {
   bool finish_output();
 
  private:
+  enum class Stream : std::uint8_t { kOut, kErr };
+  // `text` to its stream now, or kept while holding.
+  void emit(Stream stream, std::string_view text);
+  void write_now(Stream stream, std::string_view text);
   void note_output_failure(int errno_value);
 
   std::FILE* out_;
@@ -88,11 +93,12 @@ class Console {
   std::string prefix_;
   OutputState own_output_;
   OutputState* output_ = &own_output_;
-  ProgressLine* progress_line_ = nullptr;
+  ScreenLine* progress_line_ = nullptr;
   std::string first_error_;
+  bool holding_ = false;
+  std::vector<std::pair<Stream, std::string>> held_;
+  std::size_t held_bytes_ = 0;
+  std::unique_lock<std::mutex> turn_;  // while writing as it goes past the limit
 };
-
-// `number` with its thousands separated by commas: 1,234,567.
-std::string with_thousands(std::int64_t number);
 
 }  // namespace pairconv

@@ -72,16 +72,25 @@ std::optional<int> count_from_standard_input(std::FILE* in, Console& console, bo
   return std::nullopt;
 }
 
-std::optional<int> recorded_count(Disk& disk, const Console& console, std::string& problem) {
+std::optional<int> recorded_count(Disk& disk, const Console& console, std::string& problem,
+                                  bool* torn) {
   int count = 0;
   bool malformed = false;
-  const SysError error = read_manifest(disk, count, malformed);
+  bool empty = false;
+  const SysError error = read_manifest(disk, count, malformed, &empty);
+  if (torn != nullptr) {
+    *torn = error == 0 && empty;
+  }
   const std::string manifest = console.quoted(kManifestName);
   if (error == kNotRegularFile) {
     problem = manifest + " is not a regular file, so it cannot be a manifest";
   } else if (error != 0) {
     problem = "cannot read " + manifest + ": " + disk.describe_error(error) +
               (disk.is_not_found(error) ? " (give the count with --count=N or --count=auto)" : "");
+  } else if (malformed && empty) {
+    problem = manifest +
+              " is not a manifest: it is empty, as a crash leaves one not yet on the disk (give "
+              "the count with --count=N or --count=auto)";
   } else if (malformed) {
     problem = manifest + " is not a manifest (expected the count and 1000 on two lines)";
   } else {

@@ -23,6 +23,7 @@ std::optional<int> count_from_standard_input(std::FILE* in, Console& console, bo
 
 // The count the working directory's manifest records; when it cannot be
 // read, nothing, with the reason in `problem` for the caller to tell or not.
-std::optional<int> recorded_count(Disk& disk, const Console& console, std::string& problem);
+std::optional<int> recorded_count(Disk& disk, const Console& console, std::string& problem,
+                                  bool* torn = nullptr);
 
 }  // namespace pairconv

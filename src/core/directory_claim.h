@@ -11,7 +11,8 @@ namespace pairconv {
 
 struct ClaimVerdict {
   bool go_on = true;
-  std::string message;  // for standard error; empty when there is nothing to say
+  std::string message = {};  // for standard error; empty when there is nothing to say
+  std::string reason = {};   // when it does not go on: why, naming no directory
 };
 
 // `directory` is the directory as the user named it. Another run holding it

@@ -1,13 +1,19 @@
 #include "directory_run.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "count_sources.h"
 #include "directory_claim.h"
+#include "exit_status.h"
 #include "listing.h"
+#include "manifest.h"
 #include "manifest_after_pass.h"
+#include "naming.h"
 #include "pairs_present.h"
 #include "rename_pass.h"
 #include "resume.h"
-#include "run.h"
 
 namespace pairconv {
 
@@ -33,12 +39,33 @@ std::optional<int> resolve_count(const Options& options, Direction direction,
   return count_from_standard_input(work.in, work.console, work.in_is_terminal);
 }
 
-DirectoryOutcome refused(const Console& console) {
-  return {.status = kExitUsage, .trouble = console.first_error()};
+DirectoryOutcome refused(const Console& console, std::string reason) {
+  return {.status = kExitUsage, .trouble = console.first_error(), .reason = std::move(reason)};
+}
+
+// Removes the temporary manifest files a run killed while writing one left
+// behind: under this directory's lock no other run can be writing them.
+void remove_left_temporaries(Disk& disk, Console& console, const Listing& listing) {
+  std::vector<std::string> left;
+  if (disk.list_directory([&](std::string_view name) {
+        if (is_manifest_temporary(name)) {
+          left.emplace_back(name);
+        }
+      }) != 0) {
+    return;  // the pass meets the directory again and says what is wrong
+  }
+  for (const std::string& name : left) {
+    if (const SysError error = disk.remove_file(name.c_str()); error != 0) {
+      console.error("cannot remove the temporary file " + console.quoted(name),
+                    disk.describe_error(error));
+    } else {
+      listing.deed(Deed::kRemoved, console.quoted(name) + " (left by an interrupted run)");
+    }
+  }
 }
 
 // Why a finished directory did not come out clean, in one line.
-std::string trouble_after_pass(const PassSummary& summary, bool manifest_done, bool output_done,
+std::string trouble_after_pass(const PassSummary& summary, bool manifest_done,
                                const Console& console) {
   std::string trouble;
   if (summary.failed != 0) {
@@ -48,24 +75,33 @@ std::string trouble_after_pass(const PassSummary& summary, bool manifest_done, b
   if (!manifest_done) {
     trouble += trouble.empty() ? console.first_error() : "; the manifest was not settled";
   }
-  if (!output_done && trouble.empty()) {
-    trouble = "output was lost";
-  }
   return trouble;
 }
 
+// Whether no file of the directory has a converted name: an undo resumed
+// there without a manifest has nothing left to do.
+bool holds_nothing_converted(Disk& disk) {
+  bool converted = false;
+  const SysError error = disk.list_directory([&](std::string_view name) {
+    const std::optional<NumberedFile> numbered = parse_numbered(name);
+    converted = converted || (numbered && (numbered->file == PairFile::kConvertedInput ||
+                                           numbered->file == PairFile::kConvertedAnswer));
+  });
+  return error == 0 && !converted;
+}
+
 }  // namespace
+
+DirectoryOutcome cannot_enter(const std::string& directory, SysError error, const Disk& disk,
+                              Console& console) {
+  console.error("cannot change to directory " + quoted(directory), disk.describe_error(error));
+  return refused(console, "cannot change to the directory: " + disk.describe_error(error));
+}
 
 DirectoryOutcome work_in_directory(const Options& options, const DirectoryWork& work) {
   Disk& disk = work.disk;
   Console& console = work.console;
   if (work.directory) {
-    if (const SysError error = work.entered ? 0 : disk.enter_directory(*work.directory);
-        error != 0) {
-      console.error("cannot change to directory " + quoted(*work.directory),
-                    disk.describe_error(error));
-      return refused(console);
-    }
     console.set_directory(*work.directory, work.conventions.path_separator);
   }
   const ClaimVerdict claim =
@@ -74,33 +110,68 @@ DirectoryOutcome work_in_directory(const Options& options, const DirectoryWork& 
     console.error(claim.message);
   }
   if (!claim.go_on) {
-    return refused(console);
+    return refused(console, claim.reason);
   }
   const Direction direction = options.undo ? Direction::kUndo : Direction::kConvert;
   // An undo reads the manifest for its count; given a count, it reads it only
   // to decide whether the manifest goes at the end, and one that cannot be
   // read simply stays.
   std::optional<int> recorded;
+  bool manifest_torn = false;
   if (options.undo) {
     std::string problem;
-    recorded = recorded_count(disk, console, problem);
+    recorded = recorded_count(disk, console, problem, &manifest_torn);
+    if (!recorded && options.count_source == CountSource::kDefault && options.resume &&
+        holds_nothing_converted(disk)) {
+      // Finished already: the same command run again with --resume goes
+      // over it silently, and takes away a manifest a crash left empty.
+      if (!manifest_torn) {
+        return {};
+      }
+      if (!work.stop_requests.stop_after_current_rename()) {
+        return refused(console, "interrupted before any rename");
+      }
+      const Listing listing(console, options.dry_run, options.verbose);
+      const bool removed = settle_manifest_after_undo(disk, console, listing, 0, std::nullopt,
+                                                      true, manifest_torn);
+      return {.status = removed ? kExitSuccess : kExitFailure,
+              .started = true,
+              .trouble = removed ? "" : console.first_error(),
+              .reason = removed ? "" : "the manifest could not be removed"};
+    }
     if (!recorded && options.count_source == CountSource::kDefault) {
       console.error(problem);
-      return refused(console);
+      return refused(console, "no count: no readable .info to read it from");
     }
   }
   const std::optional<int> count = resolve_count(options, direction, work, recorded);
   if (!count) {
-    return refused(console);
+    return refused(console, "no valid count");
+  }
+  const Listing listing(console, options.dry_run, options.verbose);
+  // From here on a request to stop waits for the rename in progress; one
+  // that came first ends the process, as nothing was changed.
+  if (!work.stop_requests.stop_after_current_rename()) {
+    return refused(console, "interrupted before any rename");
+  }
+  if (options.resume) {
+    remove_left_temporaries(disk, console, listing);
+  }
+  if (!options.undo) {
+    // Several jobs share the process's descriptors: the manifest's are
+    // secured before the first rename, or a directory could be converted
+    // and left without its .info.
+    if (const SysError error = disk.prepare_replacement(kManifestName); error != 0) {
+      console.error("cannot prepare to write " + console.quoted(kManifestName),
+                    disk.describe_error(error) + "; nothing was renamed");
+      return refused(console, "cannot prepare to write .info: " + disk.describe_error(error));
+    }
   }
   DirectoryOutcome outcome{.count = *count, .recorded = recorded};
-  // From here on a request to stop waits for the rename in progress.
-  work.stop_requests.stop_after_current_rename();
   outcome.started = true;
   if (work.progress != nullptr) {
     work.progress->renames_planned(2 * std::int64_t{*count});
   }
-  const Listing listing(console, options.dry_run, options.verbose);
   PairsPresent present(disk);
   const AbsentPairs absent{
       .next_present = [&](std::int64_t pair) { return present.first_from(pair); },
@@ -129,13 +200,16 @@ DirectoryOutcome work_in_directory(const Options& options, const DirectoryWork& 
                                  recorded,       summary.tried(), summary.last_pair_moved};
     return outcome;
   }
-  const bool manifest_done = options.undo
-                                 ? settle_manifest_after_undo(disk, console, listing, *count,
-                                                              recorded, summary.failed == 0)
-                                 : write_manifest_after_conversion(disk, console, listing, *count,
-                                                                   work.conventions.text_line_end);
-  const bool output_done = console.finish_output() || work.output_shared;
-  outcome.trouble = trouble_after_pass(summary, manifest_done, output_done, console);
+  const bool manifest_done =
+      options.undo ? settle_manifest_after_undo(disk, console, listing, *count, recorded,
+                                                summary.failed == 0, manifest_torn)
+                   : write_manifest_after_conversion(disk, console, listing, *count,
+                                                     work.conventions.text_line_end);
+  outcome.trouble = trouble_after_pass(summary, manifest_done, console);
+  outcome.reason = summary.failed != 0 ? "some renames failed"
+                   : !manifest_done    ? (options.undo ? "the manifest could not be removed"
+                                                       : "the manifest could not be written")
+                                       : "";
   outcome.status = outcome.trouble.empty() ? kExitSuccess : kExitFailure;
   return outcome;
 }

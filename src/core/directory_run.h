@@ -10,18 +10,11 @@
 #include "conventions.h"
 #include "disk.h"
 #include "options.h"
+#include "progress_sink.h"
 #include "recovery.h"
 #include "stop_requests.h"
 
 namespace pairconv {
-
-// What a run tells while it works: each rename tried, and each count found.
-class ProgressSink {
- public:
-  virtual ~ProgressSink() = default;
-  virtual void renames_planned(std::int64_t renames) = 0;
-  virtual void rename_tried() = 0;
-};
 
 // What one directory's work is given besides the options.
 struct DirectoryWork {
@@ -38,12 +31,6 @@ struct DirectoryWork {
   std::FILE* in = nullptr;
   bool in_is_terminal = false;
   ProgressSink* progress = nullptr;
-  // Whether standard output is the run's to account for, not the
-  // directory's: a run over several shares it among them.
-  bool output_shared = false;
-  // Whether `disk` is in the directory already: then only a failure to
-  // enter it is left to tell.
-  bool entered = false;
 };
 
 // What came of one directory.
@@ -54,9 +41,19 @@ struct DirectoryOutcome {
   std::optional<int> recorded = {};  // what .info recorded when an undo started
   // Why it did not come out clean, in one line; empty when it did.
   std::string trouble = {};
+  // The same, in words that name no file and hold no number of its own, so
+  // that directories of one reason are told together.
+  std::string reason = {};
   std::optional<StoppedRun> stopped = {};  // a request to stop ended its pass
 };
 
+// Works in the directory `work.disk` has entered (the one the user named
+// as `work.directory`, or the current one).
 DirectoryOutcome work_in_directory(const Options& options, const DirectoryWork& work);
+
+// Says why `directory` could not be entered (`error`, from `disk`); the
+// outcome of a directory refused so.
+DirectoryOutcome cannot_enter(const std::string& directory, SysError error, const Disk& disk,
+                              Console& console);
 
 }  // namespace pairconv

@@ -98,11 +98,29 @@ class Disk {
   // Removes the file `path`.
   virtual SysError remove_file(const char* path) = 0;
 
-  // Replaces the file `path` with `contents` so that a reader, or a crash at
-  // any moment, sees either the old file or the whole new one. An existing
+  // Replaces the file `path` with `contents` so that a reader sees either
+  // the old file or the whole new one. A crash before sync_filesystem may
+  // leave the new one empty, which no manifest is. An existing
   // regular file the user may not write is refused, as opening it for
   // writing would be; a symbolic link is replaced itself, never followed.
   virtual ReplaceResult replace_file(const char* path, std::string_view contents) = 0;
+
+  // Secures now what replace_file(`path`) will need at the end of the run
+  // (on POSIX a temporary file beside it, held open), so that a run short
+  // of file descriptors, which other jobs of the process may take at any
+  // moment, finds out before its first change. Fails only for want of
+  // descriptors; any other trouble is met again, and told, by replace_file.
+  virtual SysError prepare_replacement(const char* path) {
+    (void)path;
+    return 0;
+  }
+
+  // Makes durable at once everything changed so far on the filesystem the
+  // entered directory is on: the renames and manifests of every directory
+  // there, by this run or any other. A run changes what it changes without
+  // waiting on the disk, then calls this once a filesystem it touched,
+  // before it reports: one wait on the disk for the whole run.
+  virtual SysError sync_filesystem() { return 0; }
 
   // The system's description of an error, as one line without a final period.
   [[nodiscard]] virtual std::string describe_error(SysError error) const = 0;

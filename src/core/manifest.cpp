@@ -29,7 +29,7 @@ ReplaceResult write_manifest(Disk& disk, int count, std::string_view line_end) {
   return disk.replace_file(kManifestName, format_manifest(count, line_end));
 }
 
-SysError read_manifest(Disk& disk, int& count, bool& malformed) {
+SysError read_manifest(Disk& disk, int& count, bool& malformed, bool* torn) {
   // The longest manifest, "-2147483648\r\n1000\r\n", is 19 bytes: the start
   // of any larger file is more than that and so fails to parse below.
   constexpr std::size_t kMoreThanAnyManifest = 64;
@@ -41,16 +41,37 @@ SysError read_manifest(Disk& disk, int& count, bool& malformed) {
   }
   const std::optional<int> recorded = parse_manifest(contents);
   malformed = !recorded.has_value();
+  if (torn != nullptr) {
+    // Empty, or zeros where the data never came (as some filesystems leave it).
+    *torn = contents.find_first_not_of('\0') == std::string::npos;
+  }
   count = recorded.value_or(0);
   return 0;
 }
 
 ManifestAfterUndo manifest_after_undo(bool every_rename_succeeded, std::optional<int> recorded,
-                                      int count) {
+                                      int count, bool torn) {
+  if (every_rename_succeeded && !recorded && torn) {
+    return ManifestAfterUndo::kRemoved;
+  }
   if (!every_rename_succeeded || !recorded) {
     return ManifestAfterUndo::kUntouched;
   }
   return count < *recorded ? ManifestAfterUndo::kKeptForLaterPairs : ManifestAfterUndo::kRemoved;
+}
+
+bool is_manifest_temporary(std::string_view name) {
+  const std::string prefix = std::string(kManifestName) + ".tmp.";
+  if (!name.starts_with(prefix)) {
+    return false;
+  }
+  name.remove_prefix(prefix.size());
+  const auto digits = [](std::string_view part) {
+    return !part.empty() && part.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  const std::size_t dot = name.find('.');
+  return dot != std::string_view::npos && digits(name.substr(0, dot)) &&
+         digits(name.substr(dot + 1));
 }
 
 }  // namespace pairconv

@@ -26,8 +26,14 @@ std::optional<int> parse_manifest(std::string_view contents);
 ReplaceResult write_manifest(Disk& disk, int count, std::string_view line_end);
 
 // Reads the count recorded in the working directory's manifest. `malformed`
-// is set when the file was read but is not a manifest.
-SysError read_manifest(Disk& disk, int& count, bool& malformed);
+// is set when the file was read but is not a manifest, and `torn` as well
+// when it is empty or all zeros, as a crash leaves a manifest whose data
+// never reached the disk.
+SysError read_manifest(Disk& disk, int& count, bool& malformed, bool* torn = nullptr);
+
+// Whether `name` is one of the temporary files a manifest is written
+// through (".info.tmp.PID.N"), which a run killed while writing it leaves.
+bool is_manifest_temporary(std::string_view name);
 
 // What an undo leaves of the manifest at its end.
 enum class ManifestAfterUndo {
@@ -38,7 +44,8 @@ enum class ManifestAfterUndo {
 
 // The manifest goes only once every pair it records is back, so a partial
 // or failed undo leaves the record of what is still converted.
+// A torn manifest (empty: see read_manifest) records nothing, and goes too.
 ManifestAfterUndo manifest_after_undo(bool every_rename_succeeded, std::optional<int> recorded,
-                                      int count);
+                                      int count, bool torn = false);
 
 }  // namespace pairconv

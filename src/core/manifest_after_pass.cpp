@@ -47,9 +47,10 @@ bool write_manifest_after_conversion(Disk& disk, Console& console, const Listing
 }
 
 bool settle_manifest_after_undo(Disk& disk, Console& console, const Listing& listing, int count,
-                                std::optional<int> recorded, bool every_rename_succeeded) {
+                                std::optional<int> recorded, bool every_rename_succeeded,
+                                bool torn) {
   const std::string manifest = console.quoted(kManifestName);
-  switch (manifest_after_undo(every_rename_succeeded, recorded, count)) {
+  switch (manifest_after_undo(every_rename_succeeded, recorded, count, torn)) {
     case ManifestAfterUndo::kUntouched:
       return true;
     case ManifestAfterUndo::kKeptForLaterPairs:

@@ -27,6 +27,7 @@ bool write_manifest_after_conversion(Disk& disk, Console& console, const Listing
 // every pair it records, or keeps it; false after saying why it could not
 // be removed.
 bool settle_manifest_after_undo(Disk& disk, Console& console, const Listing& listing, int count,
-                                std::optional<int> recorded, bool every_rename_succeeded);
+                                std::optional<int> recorded, bool every_rename_succeeded,
+                                bool torn = false);
 
 }  // namespace pairconv

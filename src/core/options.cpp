@@ -11,7 +11,7 @@
 #define PAIRCONV_VERSION "unknown"
 #endif
 #ifndef PAIRCONV_BUG_REPORTS
-#define PAIRCONV_BUG_REPORTS "unknown"
+#define PAIRCONV_BUG_REPORTS ""
 #endif
 
 namespace pairconv {
@@ -29,6 +29,8 @@ enum class OptionId {
   kCount,
   kJobs,
   kNoProgress,
+  kFiles0From,
+  kFailedList,
 };
 
 struct OptionDefinition {
@@ -42,6 +44,8 @@ constexpr auto kOptions = std::to_array<OptionDefinition>({
     {OptionId::kCount, 'c', "count", true},
     {OptionId::kDirectory, 'C', "directory", true},
     {OptionId::kDryRun, 'n', "dry-run", false},
+    {OptionId::kFailedList, '\0', "failed-list", true},
+    {OptionId::kFiles0From, '\0', "files0-from", true},
     {OptionId::kJobs, 'j', "jobs", true},
     {OptionId::kNoProgress, '\0', "no-progress", false},
     {OptionId::kUndo, 'u', "undo", false},
@@ -100,6 +104,18 @@ std::string apply(const OptionDefinition& option, const std::string& argument, O
     case OptionId::kNoProgress:
       options.show_progress = false;
       break;
+    case OptionId::kFiles0From:
+      if (argument.empty()) {
+        return "invalid list of directories ''";
+      }
+      options.files0_from = argument;
+      break;
+    case OptionId::kFailedList:
+      if (argument.empty()) {
+        return "invalid file name ''";
+      }
+      options.failed_list = argument;
+      break;
     case OptionId::kCount: {
       if (argument == "auto") {
         options.count_source = CountSource::kAuto;
@@ -152,6 +168,16 @@ const OptionDefinition* find_short(char name) {
         return option.short_name != '\0' && option.short_name == name;
       });
   return found == kOptions.end() ? nullptr : found;
+}
+
+// The line that says where to report faults, between `before` and
+// `after`; nothing where the build names no address.
+std::string bug_report_line(std::string_view before, std::string_view after) {
+  const std::string_view address(PAIRCONV_BUG_REPORTS, sizeof PAIRCONV_BUG_REPORTS - 1);
+  if (address.empty()) {
+    return "";
+  }
+  return std::string(before) + std::string(address) + std::string(after);
 }
 
 }  // namespace
@@ -227,6 +253,17 @@ ParsedArguments parse_arguments(std::vector<std::string> arguments) {
       }
     }
   }
+  const Options& options = parsed.options;
+  if (options.files0_from && !options.directories.empty()) {
+    return usage_error("extra operand " + quoted(options.directories.front()) +
+                       "\ndirectory operands cannot be combined with --files0-from");
+  }
+  if (options.files0_from == "-" && options.count_source == CountSource::kDefault &&
+      !options.undo) {
+    return usage_error(
+        "--files0-from=- reads the directories from standard input, so the count cannot be read "
+        "from it too; give it with --count");
+  }
   return parsed;
 }
 
@@ -237,12 +274,18 @@ to .N.out for N = 1 up to the count, then write the manifest .info holding the
 count and 1000. The count is read from standard input unless --count is given.
 No rename ever replaces an existing file; a rename that fails is reported and
 the others go on. Given directories, convert each of them as -C DIR would
-(a directory named twice is converted once), with one count for all.
+(a directory named twice is converted once); the count read from standard
+input or given by --count holds for all, --count=auto counts each.
 
   -c, --count=N        take the count from N instead of standard input;
                          --count=auto counts the complete pairs present
   -C, --directory=DIR  work in DIR instead of the current directory; the DIRs
                          named after the options are then relative to it
+      --failed-list=F  write the DIRs that did not come out clean to F,
+                         NUL-separated, for --files0-from to read back
+      --files0-from=F  read the DIRs from F, NUL-separated (as find -print0
+                         writes them; - for standard input) instead of from
+                         the command line; an empty F converts nothing
   -j, --jobs=N         convert up to N directories at a time (default: four
                          a processor, from 4 to 16)
   -n, --dry-run        change nothing: list the renames that would be done and
@@ -259,10 +302,11 @@ the others go on. Given directories, convert each of them as -C DIR would
   -V, --version        output version information and exit
 
 Exit status:
-  0      every rename succeeded and the manifest was written (in every DIR)
+  0      every rename succeeded and the manifest was written (in every DIR),
+           or the --files0-from list named no directory
   1      a rename failed, the manifest could not be written, or output was
            lost; with several DIRs, some DIR did not come out clean (the end
-           names each, and why)
+           groups them by reason)
   2      bad usage, no valid count, or another pairconv working in the
            directory; nothing was changed (in any DIR)
   128+N  stopped by signal N (130 for Ctrl-C); the message says how to go on
@@ -271,8 +315,7 @@ Example: echo 12 | pairconv
   renames 1.in ... 12.in and 1.ans ... 12.ans, and writes .info
 
 Full documentation: man pairconv
-Report bugs to: <)" PAIRCONV_BUG_REPORTS R"(>
-)";
+)" + bug_report_line("Report bugs to: <", ">\n");
 }
 
 std::string usage_error_text(const ParsedArguments& parsed) {
@@ -289,8 +332,7 @@ Copyright (c) 2026 The pairconv developers.
 License: MIT <https://opensource.org/licenses/MIT>.
 This is free software: you are free to change and redistribute it.
 There is NO WARRANTY, to the extent permitted by law.
-Faults are reported at <)" PAIRCONV_BUG_REPORTS R"(>.
-)";
+)" + bug_report_line("Faults are reported at <", ">.\n");
 }
 
 }  // namespace pairconv

@@ -28,8 +28,20 @@ struct Options {
   // The directories to work in, in the order given (relative to `directory`
   // when both are given); none means the one directory of a single run.
   std::vector<std::string> directories;
+  // A file of directory names, NUL-separated, in place of operands ("-"
+  // for standard input); none given, a list is never the current directory.
+  std::optional<std::string> files0_from;
+  // Where the directories that did not come out clean are written,
+  // NUL-separated, for --files0-from to read back.
+  std::optional<std::string> failed_list;
   int jobs = 0;               // directories worked in at a time; 0 for the default
   bool show_progress = true;  // on a terminal
+
+  // Whether the run works over a list of directories (operands or a file
+  // of them) rather than in one directory.
+  [[nodiscard]] bool over_directories() const {
+    return !directories.empty() || files0_from.has_value();
+  }
 };
 
 // The most directories worked in at a time that --jobs accepts.

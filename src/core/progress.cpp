@@ -2,6 +2,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <optional>
+
+#include "wording.h"
 
 namespace pairconv {
 
@@ -9,6 +12,8 @@ namespace {
 
 constexpr double kFirstDrawAfter = 1.0;
 constexpr auto kRedrawEvery = std::chrono::milliseconds(100);
+// What a terminal that does not tell its width most likely has.
+constexpr int kUnknownColumns = 80;
 
 // "0:05", "12:34", "3:02:01".
 std::string duration_text(double seconds) {
@@ -63,23 +68,30 @@ void ProgressLine::draw(const std::string& full_text) {
   if (!enabled_) {
     return;
   }
-  // One column short of the width: a character in the last one makes some
-  // terminals wrap at once.
-  const auto width = static_cast<std::size_t>(columns_ > 1 ? columns_ - 1 : 79);
-  const std::string text = full_text.substr(0, width);
   const std::lock_guard<std::mutex> hold(mutex_);
+  if (!in_foreground()) {
+    // The shell has written its job-control line and its prompt since: the
+    // line drawn last stays above them as a record, and back in the
+    // foreground the next one starts on a row of its own.
+    shown_width_ = 0;
+    return;
+  }
+  // The terminal may have been resized since the last draw.
+  const std::size_t width = usable_columns();
+  const std::string text = full_text.substr(0, width);
   std::string line(1, '\r');
   line += text;
   // Spaces wipe what a longer line before left, without asking the terminal
   // to erase, which the Windows console would not understand.
-  if (text.size() < shown_width_) {
-    line += std::string(shown_width_ - text.size(), ' ');
+  if (const std::size_t wiped = width_to_wipe(width); text.size() < wiped) {
+    line.append(wiped - text.size(), ' ');
     line += '\r';
     line += text;
   }
   (void)write_text_(err_, line);
   (void)std::fflush(err_);
   shown_width_ = text.size();
+  shown_within_ = width;
 }
 
 void ProgressLine::write_above(const std::function<void()>& write) {
@@ -93,21 +105,52 @@ void ProgressLine::write_above(const std::function<void()>& write) {
 }
 
 void ProgressLine::erase_locked() {
+  // Nothing shown asks nothing of the terminal: most writes (every line of a
+  // listing) come between two draws.
   if (shown_width_ == 0) {
+    return;
+  }
+  // In the background the cursor is past the shell's prompt, which spaces
+  // would wipe instead of the line.
+  const std::size_t wiped = in_foreground() ? width_to_wipe(usable_columns()) : 0;
+  shown_width_ = 0;
+  if (wiped == 0) {
     return;
   }
   // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "\r" + string.
   std::string blank(1, '\r');
-  blank.append(shown_width_, ' ');
+  blank.append(wiped, ' ');
   blank += '\r';
   (void)write_text_(err_, blank);
   (void)std::fflush(err_);
-  shown_width_ = 0;
 }
 
-Progress::Progress(ProgressLine& line, std::int64_t directories, Clock clock)
+std::size_t ProgressLine::width_to_wipe(std::size_t width) const {
+  if (shown_width_ == 0 || width == shown_within_) {
+    return shown_width_;
+  }
+  // Resized since, the terminal has made of the row what it does: cut it
+  // off and kept its last column (xterm), or rewrapped it, the cursor going
+  // along, and joined it again to the row before once wider (tmux). All of
+  // the row that may be written is wiped; what rewrapped above the cursor
+  // is out of reach of a carriage return.
+  return width;
+}
+
+bool ProgressLine::in_foreground() const {
+  return !terminal_.in_foreground || terminal_.in_foreground();
+}
+
+std::size_t ProgressLine::usable_columns() const {
+  const int columns = terminal_.columns ? terminal_.columns() : 0;
+  // One column short of the width: a character in the last one makes some
+  // terminals (the Windows console) wrap at once.
+  return static_cast<std::size_t>(columns > 0 ? columns : kUnknownColumns) - 1;
+}
+
+Progress::Progress(ProgressLine& line, std::int64_t directories, Clock clock, Ticks ticks)
     : line_(line), directories_(directories), clock_(std::move(clock)) {
-  if (line_.enabled()) {
+  if (line_.enabled() && ticks == Ticks::kOwnThread) {
     painter_ = std::thread([this] { redraw_until_finished(); });
   }
 }
@@ -129,13 +172,26 @@ ProgressFigures Progress::figures() const {
           .directories = directories_};
 }
 
+void Progress::tick() {
+  if (finished_) {
+    return;
+  }
+  const double started = started_.load();
+  if (started < 0) {
+    return;
+  }
+  const double elapsed = clock_() - started;
+  if (elapsed >= kFirstDrawAfter) {
+    line_.draw(progress_text(figures(), elapsed));
+  }
+}
+
 void Progress::finish() {
   {
     const std::lock_guard<std::mutex> hold(mutex_);
-    if (finished_) {
+    if (finished_.exchange(true)) {
       return;
     }
-    finished_ = true;
   }
   wake_.notify_all();
   if (painter_.joinable()) {
@@ -146,12 +202,8 @@ void Progress::finish() {
 
 void Progress::redraw_until_finished() {
   std::unique_lock<std::mutex> hold(mutex_);
-  while (!wake_.wait_for(hold, kRedrawEvery, [this] { return finished_; })) {
-    const double started = started_.load();
-    const double elapsed = clock_() - started;
-    if (started >= 0 && elapsed >= kFirstDrawAfter) {
-      line_.draw(progress_text(figures(), elapsed));
-    }
+  while (!wake_.wait_for(hold, kRedrawEvery, [this] { return finished_.load(); })) {
+    tick();
   }
 }
 

@@ -11,9 +11,11 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
-#include "console.h"
-#include "directory_run.h"
+#include "progress_sink.h"
+#include "screen_line.h"
+#include "text_writer.h"
 
 namespace pairconv {
 
@@ -34,32 +36,53 @@ struct ProgressFigures {
 // terminal: "pairconv: 1,200 of 4,000 renames, 600/s, 0:05 left".
 std::string progress_text(const ProgressFigures& figures, double elapsed);
 
+// What the line asks of its terminal at each redraw; either may be left
+// unset.
+struct TerminalQueries {
+  // The width in columns; 0 when unknown.
+  std::function<int()> columns = nullptr;
+  // Whether this process is in the terminal's foreground, so that a run
+  // sent to the background leaves the shell's prompt alone.
+  std::function<bool()> in_foreground = nullptr;
+};
+
 // The line on standard error, shared by every writer of the run, so that a
 // message never lands in the middle of it.
-class ProgressLine {
+class ProgressLine final : public ScreenLine {
  public:
   // Nothing is ever drawn unless `enabled` (standard error is a terminal
-  // and the user did not turn it off). The line is cut to fit `columns`
-  // (80 when 0, unknown): a line that wraps cannot be drawn over.
-  ProgressLine(std::FILE* err, TextWriter write_text, bool enabled, int columns = 0)
-      : err_(err), write_text_(write_text), enabled_(enabled), columns_(columns) {}
+  // and the user did not turn it off), nor while the process is in the
+  // background. The line is cut to fit the terminal's columns as they are
+  // at each draw (80 when unknown): a line that wraps cannot be drawn over.
+  ProgressLine(std::FILE* err, TextWriter write_text, bool enabled, TerminalQueries terminal = {})
+      : err_(err), write_text_(write_text), enabled_(enabled), terminal_(std::move(terminal)) {}
 
   [[nodiscard]] bool enabled() const { return enabled_; }
   // Draws `text` in place of what the line showed.
   void draw(const std::string& text);
   // Erases the line, calls `write`, and leaves the line erased until the
   // next draw.
-  void write_above(const std::function<void()>& write);
+  void write_above(const std::function<void()>& write) override;
 
  private:
   void erase_locked();
+  // How many columns, from the first, wiping what the line shows takes,
+  // when `width` columns may be written.
+  [[nodiscard]] std::size_t width_to_wipe(std::size_t width) const;
+  [[nodiscard]] bool in_foreground() const;
+  // The columns a line may take: all but the last.
+  [[nodiscard]] std::size_t usable_columns() const;
 
   std::FILE* err_;
   TextWriter write_text_;
   bool enabled_;
-  int columns_;
+  TerminalQueries terminal_;
   std::mutex mutex_;
-  std::size_t shown_width_ = 0;  // 0 when nothing is shown
+  // The columns of the cursor's row that the line has written, from the
+  // first; 0 when nothing is shown.
+  std::size_t shown_width_ = 0;
+  // usable_columns() when it was drawn.
+  std::size_t shown_within_ = 0;
 };
 
 // Counts what a run does and, while the line is enabled, redraws it from a
@@ -67,9 +90,14 @@ class ProgressLine {
 // still shows the time going by.
 class Progress final : public ProgressSink {
  public:
-  // Redraws at most ten times a second, the first time a second after the
-  // first renames are planned.
-  Progress(ProgressLine& line, std::int64_t directories, Clock clock = steady_seconds);
+  // Who calls tick(): a thread of the Progress's own, ten times a second,
+  // or its owner (a test that moves a fake clock and steps the line).
+  enum class Ticks { kOwnThread, kByOwner };
+
+  // Redraws the line once it has been a second since the first renames
+  // were planned.
+  Progress(ProgressLine& line, std::int64_t directories, Clock clock = steady_seconds,
+           Ticks ticks = Ticks::kOwnThread);
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
   ~Progress() override;
@@ -81,6 +109,8 @@ class Progress final : public ProgressSink {
   void directory_done() { directories_done_.fetch_add(1, std::memory_order_relaxed); }
 
   [[nodiscard]] ProgressFigures figures() const;
+  // Redraws the line if it is time to; nothing once finished.
+  void tick();
   // Stops the redrawing and erases the line.
   void finish();
 
@@ -96,7 +126,9 @@ class Progress final : public ProgressSink {
   std::atomic<std::int64_t> directories_done_{0};
   std::mutex mutex_;
   std::condition_variable wake_;
-  bool finished_ = false;
+  // Set under `mutex_`, so that the thread cannot miss it between two
+  // waits; read without it by tick().
+  std::atomic<bool> finished_{false};
   std::thread painter_;
 };
 

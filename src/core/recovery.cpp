@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
-#include "console.h"
+#include "recovery_steps.h"
+#include "text_writer.h"
+#include "wording.h"
 
 namespace pairconv {
 
@@ -89,7 +92,7 @@ std::optional<std::string> quote_for_posix(std::string_view word) {
   return in_quotes + "'";
 }
 
-// Whether a double-in_quotes `word` reaches the program unchanged from cmd.exe
+// Whether a double-quoted `word` reaches the program unchanged from cmd.exe
 // and from PowerShell. Inside double quotes cmd still expands %NAME% (and
 // !NAME! with delayed expansion), PowerShell $name, $(...) and the backtick
 // escape, and PowerShell also ends a string at the typographic quotes
@@ -124,28 +127,6 @@ std::optional<std::string> quote_for_windows(std::string_view word) {
     in_quotes += '\\';
   }
   return in_quotes + "\"";
-}
-
-std::string count_option(int count) {
-  return " --resume --count=" + std::to_string(count);
-}
-
-// The conversions, each a pairconv's options, that give back what an undo
-// took away. Converting again is not harmless beyond the pairs it moved (a
-// pair that was never converted would be), so it goes only as far as the
-// undo got (`last_pair_moved`); then .info is written back with the count it
-// `recorded` (its pairs are in place by then, so that run only writes the
-// manifest). None when it moved nothing and found no .info.
-std::vector<std::string> conversions_undoing_an_undo(std::int64_t last_pair_moved,
-                                                     std::optional<int> recorded) {
-  const auto moved = static_cast<int>(last_pair_moved);
-  if (!recorded) {
-    return moved == 0 ? std::vector<std::string>{} : std::vector{count_option(moved)};
-  }
-  if (moved <= *recorded) {
-    return {count_option(*recorded)};
-  }
-  return {count_option(moved), count_option(*recorded)};
 }
 
 }  // namespace
@@ -187,150 +168,18 @@ std::string interruption_message(const StoppedRun& run, ShellFamily family) {
                            "directory";
     }
   }
-  const std::string forward = program + (run.undo ? " --undo" : "") + count_option(run.count);
+  const PassWayOut way_out = pass_way_out(run.undo, run.count, run.last_pair_moved, run.recorded);
+  const std::string forward = program + way_out.finish;
+  if (way_out.roll_back.empty()) {
+    return message + preamble + "; to finish: " + forward + "; nothing to roll back";
+  }
   std::string backward;
-  if (!run.undo) {
-    // Undoing every pair is harmless beyond the ones moved: a file already
-    // under its data name counts as in place.
-    backward = program + " --undo" + count_option(run.count);
-  } else {
-    const std::vector<std::string> conversions =
-        conversions_undoing_an_undo(run.last_pair_moved, run.recorded);
-    if (conversions.empty()) {
-      return message + preamble + "; to finish: " + forward + "; nothing to roll back";
-    }
-    for (const std::string& options : conversions) {
-      backward += backward.empty() ? "" : " && ";
-      backward += program;
-      backward += options;
-    }
+  for (const std::string& options : way_out.roll_back) {
+    backward += backward.empty() ? "" : " && ";
+    backward += program;
+    backward += options;
   }
   return message + preamble + "; to finish: " + forward + "; to roll back: " + backward;
-}
-
-}  // namespace pairconv
-
-namespace pairconv {
-
-namespace {
-
-// Commands that each run pairconv with one set of options over a list of
-// directories, kept in the order their options first came, joined so that
-// each runs only when the one before succeeded.
-class CommandGroups {
- public:
-  CommandGroups(const std::optional<std::string>& directory, ShellFamily family) : family_(family) {
-    if (directory) {
-      if (const auto in_quotes = quote_for_shell(*directory, family)) {
-        program_ += " -C " + *in_quotes;
-      } else {
-        directory_unquotable_ = true;
-      }
-    }
-  }
-
-  // Adds `name` to the command of `steps` (each of which becomes one
-  // pairconv, joined by &&); a name no quoting keeps is left out.
-  void add(const std::vector<std::string>& steps, const std::string& name) {
-    const auto in_quotes = quote_for_shell(name, family_);
-    if (!in_quotes) {
-      return;
-    }
-    const auto group = std::find_if(groups_.begin(), groups_.end(), [&](const Group& candidate) {
-      return candidate.steps == steps;
-    });
-    if (group != groups_.end()) {
-      group->names += " " + *in_quotes;
-    } else {
-      groups_.push_back({steps, " " + *in_quotes});
-    }
-  }
-
-  [[nodiscard]] bool empty() const { return groups_.empty(); }
-
-  [[nodiscard]] std::string text() const {
-    std::string command;
-    for (const Group& group : groups_) {
-      for (const std::string& step : group.steps) {
-        command += (command.empty() ? "" : " && ") + program_ + step + " --" + group.names;
-      }
-    }
-    return command;
-  }
-
-  [[nodiscard]] bool directory_unquotable() const { return directory_unquotable_; }
-
- private:
-  struct Group {
-    std::vector<std::string> steps;  // cppcheck-suppress unusedStructMember
-    std::string names;               // cppcheck-suppress unusedStructMember
-  };
-  ShellFamily family_;
-  std::string program_ = kProgram;
-  bool directory_unquotable_ = false;
-  std::vector<Group> groups_;
-};
-
-}  // namespace
-
-std::vector<std::string> archive_interruption_message(const StoppedArchive& run,
-                                                      ShellFamily family) {
-  std::int64_t done = 0;
-  std::string in_progress;
-  for (const TouchedDirectory& touched : run.touched) {
-    if (!touched.in_progress) {
-      ++done;
-      continue;
-    }
-    in_progress += std::string(in_progress.empty() ? "; stopped in " : ", ") +
-                   quoted(touched.name) + " after " + with_thousands(touched.renames_tried) +
-                   " of " + with_thousands(2 * std::int64_t{touched.count}) + " renames";
-  }
-  std::vector<std::string> lines{"interrupted after " + with_thousands(done) + " of " +
-                                 with_thousands(run.directories) + " directories" + in_progress};
-  if (run.dry_run) {
-    lines.front() += "; nothing was changed";
-    return lines;
-  }
-  const std::string undo = run.undo ? " --undo" : "";
-  CommandGroups forward(run.directory, family);
-  CommandGroups backward(run.directory, family);
-  for (const TouchedDirectory& touched : run.touched) {
-    if (touched.in_progress) {
-      forward.add({undo + count_option(touched.count)}, touched.name);
-    }
-    if (!run.undo) {
-      // Undoing every pair is harmless beyond the ones moved.
-      backward.add({" --undo" + count_option(touched.count)}, touched.name);
-    } else if (const std::vector<std::string> conversions =
-                   conversions_undoing_an_undo(touched.last_pair_moved, touched.recorded);
-               !conversions.empty()) {
-      backward.add(conversions, touched.name);
-    }
-  }
-  const std::string not_started_options =
-      undo + " --resume" + (run.count_option.empty() ? "" : " " + run.count_option);
-  for (const std::string& name : run.not_started) {
-    forward.add({not_started_options}, name);
-  }
-  lines.push_back(forward.empty() ? "nothing is left to finish" : "to finish: " + forward.text());
-  lines.push_back(backward.empty() ? "nothing to roll back" : "to roll back: " + backward.text());
-  if (forward.directory_unquotable()) {
-    lines.emplace_back("no quoting of " + quoted(*run.directory) +
-                       " is safe to paste into this shell, so run these in that directory");
-  }
-  const auto say_if_unquotable = [&](const std::string& name) {
-    if (!quote_for_shell(name, family)) {
-      lines.push_back("no quoting of " + quoted(name) +
-                      " is safe to paste into this shell, so it is left out of these; run them "
-                      "in it by hand with --resume");
-    }
-  };
-  for (const TouchedDirectory& touched : run.touched) {
-    say_if_unquotable(touched.name);
-  }
-  std::for_each(run.not_started.begin(), run.not_started.end(), say_if_unquotable);
-  return lines;
 }
 
 }  // namespace pairconv

@@ -36,34 +36,4 @@ struct StoppedRun {
 // The message (without the program name) for a stopped run.
 std::string interruption_message(const StoppedRun& run, ShellFamily family);
 
-// Where one directory of a run with directory operands stood when the run
-// was stopped: done (its pass ended, clean or not) or stopped in its pass.
-struct TouchedDirectory {
-  std::string name = {};  // as the user gave it
-  bool in_progress = false;
-  int count = 0;
-  std::optional<int> recorded = {};  // what .info recorded when an undo started
-  std::int64_t renames_tried = 0;
-  std::int64_t last_pair_moved = 0;
-};
-
-// A run with directory operands stopped by a request.
-struct StoppedArchive {
-  std::optional<std::string> directory = {};  // -C as the user gave it
-  bool undo = false;
-  bool dry_run = false;
-  // How the directories not started get their count: "--count=12",
-  // "--count=auto", or nothing when an undo reads each one's manifest.
-  std::string count_option = {};
-  std::int64_t directories = 0;                // named, in all
-  std::vector<TouchedDirectory> touched = {};  // in the order given
-  std::vector<std::string> not_started = {};   // in the order given
-};
-
-// The message lines (without the program name) for a stopped run with
-// directory operands: how far it got, then one command that finishes
-// exactly what is left and one that rolls back exactly what was done.
-std::vector<std::string> archive_interruption_message(const StoppedArchive& run,
-                                                      ShellFamily family);
-
 }  // namespace pairconv

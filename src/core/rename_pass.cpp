@@ -8,9 +8,11 @@ PassSummary run_rename_pass(Direction direction, int first_pair, int last_pair,
                             const RenameOperation& rename, const RenameListener& listener,
                             const StopCheck& stop_requested, const AbsentPairs* absent) {
   PassSummary summary;
-  // Returns false, without renaming, once a stop has been asked for.
+  // A 64-bit pair number, so that a last pair of INT_MAX ends the loop
+  // instead of overflowing it.
   std::int64_t pair = first_pair;
   int files_missing = 0;  // of this pair
+  // Returns false, without renaming, once a stop has been asked for.
   const auto attempt = [&](const char* from, const char* to) {
     if (stop_requested && stop_requested()) {
       summary.stopped = true;
@@ -26,8 +28,6 @@ PassSummary run_rename_pass(Direction direction, int first_pair, int last_pair,
     return true;
   };
   PairNames names;
-  // A 64-bit pair number, so that a last pair of INT_MAX ends the loop
-  // instead of overflowing it.
   int pairs_missing = 0;  // in a row, up to this one
   for (; pair <= last_pair; ++pair) {
     names.set_pair(pair);

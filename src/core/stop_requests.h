@@ -10,6 +10,11 @@ namespace pairconv {
 inline constexpr const char* kStoppedBeforeAnyChange =
     "pairconv: interrupted before any rename; nothing was changed\n";
 
+// The message a second request gets: it ends the process at once, wherever
+// the run is, and the way out is the one that always holds.
+inline constexpr const char* kStoppedAgain =
+    "pairconv: interrupted again, at once; to finish, run the same command with --resume\n";
+
 class StopRequests {
  public:
   StopRequests() = default;
@@ -24,8 +29,11 @@ class StopRequests {
 
   // From now on a request to stop is only noted, so the run can end after
   // the rename in progress and say how far it got. A second request ends the
-  // process at once.
-  virtual void stop_after_current_rename() = 0;
+  // process at once, with kStoppedAgain. Whether a request came first and
+  // ends the process as nothing changed: then the caller must change
+  // nothing. One step for every job of a run, so that "nothing was changed"
+  // is never said once a job may have begun.
+  [[nodiscard]] virtual bool stop_after_current_rename() = 0;
 
   // The signal number of the first request noted since
   // stop_after_current_rename (130 - 128 for Ctrl-C), or 0 when none came.

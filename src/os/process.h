@@ -10,6 +10,11 @@
 
 namespace pairconv {
 
+// Only declared: MinGW's pthread.h includes <process.h>, which finds this
+// file, before the standard library's threads are set up, so this file
+// cannot include the progress line's header.
+struct TerminalQueries;
+
 // The program's arguments (without the program name) as UTF-8.
 std::vector<std::string> command_line_arguments(int argc, char** argv);
 
@@ -31,6 +36,14 @@ bool standard_error_is_terminal();
 
 // The width of the terminal standard error is, in columns; 0 when unknown.
 int standard_error_columns();
+
+// Whether this process may draw on the terminal standard error is: false
+// while the shell has it in the background (Ctrl-Z, then bg), where the
+// terminal belongs to the shell's prompt or another job.
+bool standard_error_in_foreground();
+
+// The two above, as the progress line asks them at each redraw.
+TerminalQueries standard_error_terminal();
 
 // The line end, path separator and shells of the system pairconv was built for.
 const Conventions& native_conventions();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "directory_lock.h"
 #include "disk.h"
@@ -13,6 +14,7 @@ namespace pairconv {
 class RealDisk final : public Disk {
  public:
   RealDisk() = default;
+  ~RealDisk() override;
 
   // Never changes the process's working directory: every call names its
   // files by the directory's path, so that disks in several threads each
@@ -28,10 +30,17 @@ class RealDisk final : public Disk {
   // plain rename.
   SysError rename_no_replace(const char* from_name, const char* to_name) override;
   SysError remove_file(const char* path) override;
-  // Through a temporary file beside `path`, synced, then renamed over it.
+  // Through a temporary file beside `path`, renamed over it (on Windows,
+  // flushed first and renamed through to the disk).
   // The new file keeps the permissions of the regular file it replaces, and
   // gets the mode any newly created file gets when there was none.
   ReplaceResult replace_file(const char* file, std::string_view contents) override;
+  // Sets a descriptor aside for the temporary file.
+  SysError prepare_replacement(const char* file) override;
+  // syncfs on Linux, sync elsewhere on POSIX; on Windows, where a volume
+  // cannot be flushed without an administrator, each manifest is flushed
+  // as it is written instead.
+  SysError sync_filesystem() override;
 
   [[nodiscard]] std::string describe_error(SysError error) const override;
   [[nodiscard]] bool is_not_found(SysError error) const override;
@@ -46,6 +55,9 @@ class RealDisk final : public Disk {
   std::optional<DirectoryLock> lock_;
   std::string directory_;                 // with its separator, or empty for the current directory
   std::optional<FileIdentity> identity_;  // of the directory entered, as entered
+  // The descriptor prepare_replacement set aside; -1 for none (Windows
+  // has no such limit).
+  int spare_ = -1;
 
   // The directory's descriptor the lock holds, or -1.
   [[nodiscard]] int held_descriptor() const;

@@ -12,7 +12,7 @@ namespace pairconv {
 class SystemStopRequests final : public StopRequests {
  public:
   void stop_at_once() override;
-  void stop_after_current_rename() override;
+  [[nodiscard]] bool stop_after_current_rename() override;
   [[nodiscard]] int requested_signal() const override;
 };
 

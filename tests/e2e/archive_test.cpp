@@ -53,12 +53,19 @@ TEST(Archive, ConvertsEachDirectoryOnceAndNamesTheOnesThatFailed) {
     EXPECT_EQ(result.status, 1) << jobs;
     const std::string not_found =
         target_is_windows() ? "File not found" : "No such file or directory";
-    EXPECT_THAT(result.err, EndsWith("pairconv: 2 of 7 directories named did not come out clean:\n"
-                                     "pairconv: 'empty': no pairs to count: '" +
-                                     native("empty/1.in") +
-                                     "' is missing\n"
-                                     "pairconv: 'missing': cannot change to directory 'missing': " +
-                                     not_found + "\n"))
+    // Each failure is told once as it comes (the jobs' order is not fixed),
+    // then the end tells them by reason.
+    const std::string empty =
+        "pairconv: no pairs to count: '" + native("empty/1.in") + "' is missing\n";
+    const std::string missing =
+        "pairconv: cannot change to directory 'missing': " + not_found + "\n";
+    EXPECT_TRUE(result.err.starts_with(empty + missing) || result.err.starts_with(missing + empty))
+        << result.err;
+    EXPECT_EQ(result.err.substr(empty.size() + missing.size()),
+              "pairconv: 2 of 7 directories named did not come out clean:\n"
+              "pairconv:   no valid count: 'empty'\n"
+              "pairconv:   cannot change to the directory: " +
+                  not_found + ": 'missing'\n")
         << jobs;
     for (const char* name : {"a", "b", "c d"}) {
       EXPECT_EQ(read_tree(root / name), converted_tree(2)) << jobs << " " << name;
@@ -113,9 +120,11 @@ TEST(Archive, ABusyDirectoryIsSkippedAndTheOthersConverted) {
   wait_until_stopped(holder);
   const RunResult result = run_pairconv(root.path(), {"-c", "2", "busy", "free"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_THAT(result.err, HasSubstr("pairconv: 'busy': another pairconv is working in 'busy' "
-                                    "(process " +
-                                    std::to_string(holder.pid) + "); nothing was changed\n"));
+  EXPECT_EQ(result.err, "pairconv: another pairconv is working in 'busy' (process " +
+                            std::to_string(holder.pid) +
+                            "); nothing was changed\n"
+                            "pairconv: 1 of 2 directories named did not come out clean:\n"
+                            "pairconv:   another pairconv was working in it: 'busy'\n");
   EXPECT_EQ(read_tree(root / "free"), converted_tree(2));
   ::kill(holder.pid, SIGCONT);
   EXPECT_EQ(wait_for(holder).status, 0);
@@ -179,25 +188,115 @@ TEST(Archive, InterruptedAnywhereFinishesOrRollsBackExactly) {
   }
 }
 
-// More directories than one command line holds go through xargs in
-// batches, as the README shows.
-TEST(Archive, XargsBatchesConvertAWholeArchive) {
-  SKIP_ON_WINDOWS("runs find and xargs");
+// One process converts an archive of any size from a list find writes, as
+// the README shows: flat, nested, and an empty list (a mistyped name),
+// which converts nothing, not even the current directory.
+TEST(Archive, AListFromFindConvertsAWholeArchive) {
+  SKIP_ON_WINDOWS("runs find");
   TempDir root;
   std::vector<std::string> names;
   for (int problem = 1; problem <= 7; ++problem) {
     names.push_back("archive/problem " + std::to_string(problem));
   }
   make_archive(root.path(), names, 2);
-  const std::string script =
-      "find archive -mindepth 1 -maxdepth 1 -type d -print0 | xargs -0 "
-      "-n 3 '" +
-      pairconv_command().front() + "' --count=auto";
-  const RunResult result = wait_for(start_command(root.path(), {"sh", "-c", script}));
-  EXPECT_EQ(result.status, 0) << result.err;
+  make_archive(root.path(), {"contest/A/tests", "contest/B/data/secret"}, 3);
+  make_pairs(root.path(), 1);
+  const std::string program = "'" + pairconv_command().front() + "'";
+  const struct {
+    std::string script;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"find archive -mindepth 1 -maxdepth 1 -type d -print0 | " + program +
+           " --count=auto --files0-from=-",
+       0, ""},
+      {"find contest -name 1.in -printf '%h\\0' | " + program + " --count=auto --files0-from=-", 0,
+       ""},
+      {"find archiv -mindepth 1 -maxdepth 1 -type d -print0 2>/dev/null | " + program +
+           " --count=auto --files0-from=-",
+       0, "pairconv: no directories named in '-'; nothing to do\n"},
+  };
+  for (const auto& c : cases) {
+    const RunResult result = wait_for(start_command(root.path(), {"sh", "-c", c.script}));
+    EXPECT_EQ(result.status, c.status) << c.script;
+    EXPECT_EQ(result.err, c.err) << c.script;
+  }
   for (const std::string& name : names) {
     EXPECT_EQ(read_tree(root / name), converted_tree(2)) << name;
   }
+  EXPECT_EQ(read_tree(root / "contest/A/tests"), converted_tree(3));
+  EXPECT_EQ(read_tree(root / "contest/B/data/secret"), converted_tree(3));
+  EXPECT_TRUE(fs::exists(root / "1.in"));
+  EXPECT_FALSE(fs::exists(root / ".info"));
+}
+
+// A list file names the directories (under Wine as natively); --failed-list
+// writes back the ones that did not come out clean, for a retry.
+TEST(Archive, AListFileInAndTheUncleanOnesOut) {
+  TempDir root;
+  make_archive(root.path(), {"a", "b c"}, 2);
+  write_file(root / "list", std::string("a\0b c\0missing\0", 14));
+  const RunResult result =
+      run_pairconv(root.path(), {"-c", "2", "--files0-from=list", "--failed-list=failed"});
+  EXPECT_EQ(result.status, 1) << result.err;
+  EXPECT_EQ(read_tree(root / "a"), converted_tree(2));
+  EXPECT_EQ(read_tree(root / "b c"), converted_tree(2));
+  EXPECT_EQ(read_file(root / "failed"), std::string("missing\0", 8));
+  fs::create_directory(root / "missing");
+  make_pairs(root / "missing", 2);
+  const RunResult retried =
+      run_pairconv(root.path(), {"-c", "2", "--files0-from=failed", "--failed-list=failed"});
+  EXPECT_EQ(retried.status, 0) << retried.err;
+  EXPECT_EQ(read_tree(root / "missing"), converted_tree(2));
+  EXPECT_EQ(read_file(root / "failed"), "");
+}
+
+// With few descriptors and many jobs, a directory whose manifest cannot be
+// secured is left as it was, never renamed without its .info.
+TEST(Archive, ShortOfDescriptorsADirectoryIsWholeEitherWay) {
+  SKIP_ON_WINDOWS("sets ulimit -n");
+  TempDir root;
+  std::string operands;
+  for (int index = 0; index < 60; ++index) {
+    make_archive(root.path(), {"d" + std::to_string(index)}, 2);
+    operands += " d" + std::to_string(index);
+  }
+  const std::string script =
+      "ulimit -n 12 && exec '" + pairconv_command().front() + "' -j 64 -c 2" + operands;
+  const RunResult result = wait_for(start_command(root.path(), {"sh", "-c", script}));
+  EXPECT_LE(result.status, 2) << result.err;
+  fs::create_directory(root / "original");
+  make_pairs(root / "original", 2);
+  const Tree original = read_tree(root / "original");
+  for (int index = 0; index < 60; ++index) {
+    const Tree tree = read_tree(root / ("d" + std::to_string(index)));
+    EXPECT_TRUE(tree == converted_tree(2) || tree == original) << "d" << index;
+  }
+}
+
+// A second request ends the run at once, saying how to finish.
+TEST(Archive, ASecondRequestEndsTheRunAtOnceWithTheWayToFinish) {
+  SKIP_ON_WINDOWS("sends POSIX signals");
+  TempDir root;
+  make_archive(root.path(), {"a", "b"}, 3);
+  const RunningProgram program =
+      start_pairconv(root.path(), {"-j1", "-c", "3", "a", "b"},
+                     {.environment = with_test_shim({"PAIRCONV_SHIM_STOP_AT_RENAME=2"})});
+  wait_until_stopped(program);
+  // Held, the two come together when it goes on: the first is noted, the
+  // second ends it.
+  ::kill(program.pid, SIGINT);
+  ::kill(program.pid, SIGTERM);
+  ::kill(program.pid, SIGCONT);
+  const RunResult result = wait_for(program);
+  EXPECT_EQ(result.status, 128 + SIGTERM);
+  EXPECT_EQ(
+      result.err,
+      "pairconv: interrupted again, at once; to finish, run the same command with --resume\n");
+  const RunResult finished = run_pairconv(root.path(), {"-j1", "-c", "3", "--resume", "a", "b"});
+  EXPECT_EQ(finished.status, 0) << finished.err;
+  EXPECT_EQ(read_tree(root / "a"), converted_tree(3));
+  EXPECT_EQ(read_tree(root / "b"), converted_tree(3));
 }
 
 // On a terminal, a run that goes on for a second shows how far it is on

@@ -340,7 +340,7 @@ TEST(ManifestFailure, EveryTemporaryNameTakenIsNamedAsSuch) {
 // whole, and what is left beside it is only the temporary file.
 TEST(Interruption, KilledDuringTheManifestWriteNeverLeavesItTruncated) {
   SKIP_ON_WINDOWS("loads a shim with LD_PRELOAD");
-  for (const std::string step : {"write", "fsync", "rename"}) {
+  for (const std::string step : {"write", "close", "rename"}) {
     TempDir dir;
     make_pairs(dir.path(), 2);
     write_file(dir / ".info", kOldManifest);
@@ -356,6 +356,20 @@ TEST(Interruption, KilledDuringTheManifestWriteNeverLeavesItTruncated) {
     expect_consistent(dir.path(), 2, 2);
     EXPECT_EQ(read_file(dir / ".info"), kOldManifest) << "killed before " << step;
   }
+}
+
+// The run makes its changes durable once, after the last of them: stopped
+// there, it has renamed everything and put the new manifest in place.
+TEST(Interruption, TheOneSyncComesAfterEveryChange) {
+  SKIP_ON_WINDOWS("loads a shim with LD_PRELOAD");
+  TempDir dir;
+  make_pairs(dir.path(), 2);
+  const RunningProgram program = start_pairconv(
+      dir.path(), {"-c", "2"}, {.environment = with_test_shim({"PAIRCONV_SHIM_STOP_AT=syncfs"})});
+  wait_until_stopped(program);
+  EXPECT_EQ(read_tree(dir.path()), converted_tree(2));
+  ::kill(program.pid, SIGCONT);
+  EXPECT_EQ(wait_for(program).status, 0);
 }
 
 TEST(ManifestFailure, FileSizeLimitKeepsTheOldManifest) {

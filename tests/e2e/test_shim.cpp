@@ -3,10 +3,11 @@
 //   PAIRCONV_SHIM_REFUSE=atomic-rename,lock  refuse the no-replace rename
 //     (as NTFS through ntfs-3g does), so renames go by link and unlink, and
 //     refuse directory locks, so two runs can overlap;
-//   PAIRCONV_SHIM_STOP_AT=write|fsync|rename  stop the process (SIGSTOP) just
+//   PAIRCONV_SHIM_STOP_AT=write|close|rename  stop the process (SIGSTOP) just
 //     before that step of writing the temporary manifest, so a test can kill
-//     it there knowing where it is; =count  stop it as it starts to read the
-//     count from standard input;
+//     it there knowing where it is; =syncfs  stop it before it makes its
+//     changes durable; =count  stop it as it starts to read the count from
+//     standard input;
 //   PAIRCONV_SHIM_STOP_AT_RENAME=N  stop the process (SIGSTOP) just before
 //     its Nth call that gives a file a name: renameat2, rename or link, as
 //     the program calls them (a call the shim refuses does not count).
@@ -117,11 +118,19 @@ extern "C" ssize_t write(int fd, const void* data, size_t size) {
   return real(fd, data, size);
 }
 
-extern "C" int fsync(int fd) {
-  if (stops_at("fsync") && is_temporary_manifest(fd)) {
+extern "C" int close(int fd) {
+  if (stops_at("close") && fd > STDERR_FILENO && is_temporary_manifest(fd)) {
     ::raise(SIGSTOP);
   }
-  static const auto real = next<int (*)(int)>("fsync");
+  static const auto real = next<int (*)(int)>("close");
+  return real(fd);
+}
+
+extern "C" int syncfs(int fd) {
+  if (stops_at("syncfs")) {
+    ::raise(SIGSTOP);
+  }
+  static const auto real = next<int (*)(int)>("syncfs");
   return real(fd);
 }
 

@@ -29,7 +29,7 @@ TEST_F(SystemStopRequestsTest, OnceChangesBeginTheFirstIsNotedAndASecondEndsTheP
   EXPECT_EXIT(
       {
         SystemStopRequests().stop_at_once();
-        SystemStopRequests().stop_after_current_rename();
+        (void)SystemStopRequests().stop_after_current_rename();
         std::raise(SIGINT);
         if (SystemStopRequests().requested_signal() != SIGINT) {
           ::_exit(1);
@@ -44,7 +44,7 @@ TEST_F(SystemStopRequestsTest, TheEndIsByTheSignalNoted) {
   EXPECT_EXIT(
       {
         SystemStopRequests().stop_at_once();
-        SystemStopRequests().stop_after_current_rename();
+        (void)SystemStopRequests().stop_after_current_rename();
         std::raise(SIGHUP);
         end_by_stop_request();
       },
@@ -57,7 +57,7 @@ TEST_F(SystemStopRequestsTest, ASignalTheCallerIgnoresStaysIgnored) {
         std::signal(SIGHUP, SIG_IGN);
         SystemStopRequests().stop_at_once();
         std::raise(SIGHUP);
-        SystemStopRequests().stop_after_current_rename();
+        (void)SystemStopRequests().stop_after_current_rename();
         std::raise(SIGHUP);
         ::_exit(SystemStopRequests().requested_signal() == 0 ? 0 : 1);
       },

@@ -14,13 +14,17 @@ namespace {
 
 using testing::FakeArchive;
 using testing::FakeDisk;
+using testing::FakeNameFiles;
 using testing::pairs;
 using testing::StopOnFlag;
 using Outcome = testing::CapturedRun;
-using Tree = std::map<std::string, std::string>;
+using testing::converted_tree;
+using testing::original_tree;
+using testing::Tree;
 
 Outcome run_on(FakeArchive& archive, const std::vector<std::string>& arguments,
-               const std::string& standard_input = "", StopRequests* stop_requests = nullptr) {
+               const std::string& standard_input = "", StopRequests* stop_requests = nullptr,
+               NameFiles* name_files = nullptr) {
   StopOnFlag no_requests;
   FakeDisk unused;
   return testing::run_captured(
@@ -28,30 +32,12 @@ Outcome run_on(FakeArchive& archive, const std::vector<std::string>& arguments,
       {.disk = unused,
        .new_disk = archive.new_disk(),
        .stop_requests = stop_requests != nullptr ? *stop_requests : no_requests,
+       .name_files = name_files,
        .conventions = kPosixConventions,
        .in = nullptr,
        .out = nullptr,
        .err = nullptr},
       standard_input);
-}
-
-Tree converted(int count) {
-  Tree tree;
-  for (int pair = 1; pair <= count; ++pair) {
-    const std::string n = std::to_string(pair);
-    tree["." + n + ".in"] = n + ".in\n";
-    tree["." + n + ".out"] = n + ".ans\n";
-  }
-  tree[".info"] = std::to_string(count) + "\n1000\n";
-  return tree;
-}
-
-Tree original(int count) {
-  Tree tree;
-  for (const std::string& name : pairs(count)) {
-    tree[name] = name + "\n";
-  }
-  return tree;
 }
 
 // Each directory is worked in as a run with -C would, once however often
@@ -66,22 +52,29 @@ TEST(ArchiveRun, WorksInEachDirectoryOnceWithOneCount) {
     archive.aliases = {{"a/", "a"}, {"link-to-a", "a"}};
     const Outcome outcome = run_on(archive, {jobs, "-v", "a", "b", "a/", "link-to-a", "c"}, "2\n");
     EXPECT_EQ(outcome.status, 0) << jobs << outcome.err;
-    EXPECT_EQ(outcome.err,
-              "pairconv: 'a/' was worked in already under another name\n"
-              "pairconv: 'link-to-a' was worked in already under another name\n")
-        << jobs;
-    EXPECT_EQ(archive.directories["a"]->tree(), converted(2)) << jobs;
-    Tree b = converted(2);
+    // Which job tells its note first is not fixed.
+    for (const char* note : {"pairconv: 'a/' was worked in already under another name\n",
+                             "pairconv: 'link-to-a' was worked in already under another name\n"}) {
+      EXPECT_THAT(outcome.err, ::testing::HasSubstr(note)) << jobs;
+    }
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 2) << jobs << outcome.err;
+    EXPECT_EQ(archive.directories["a"]->tree(), converted_tree(2)) << jobs;
+    Tree b = converted_tree(2);
     b["3.in"] = "3.in\n";
     b["3.ans"] = "3.ans\n";
     EXPECT_EQ(archive.directories["b"]->tree(), b) << jobs;
-    EXPECT_EQ(archive.directories["c"]->tree(), converted(2)) << jobs;
+    EXPECT_EQ(archive.directories["c"]->tree(), converted_tree(2)) << jobs;
+    // Each directory's lines come together, in its pass order.
     for (const char* directory : {"a", "b", "c"}) {
       const std::string d = directory;
-      const std::string in_order =
-          "'" + d + "/1.in' -> '" + d + "/.1.in'\n'" + d + "/1.ans' -> '" + d + "/.1.out'\n";
-      EXPECT_THAT(outcome.out, ::testing::HasSubstr(in_order)) << jobs;
-      EXPECT_THAT(outcome.out, ::testing::HasSubstr("wrote '" + d + "/.info' (2, 1000)\n"));
+      std::string block;
+      for (const char* pair : {"1", "2"}) {
+        const std::string n = pair;
+        block += "'" + d + "/" + n + ".in' -> '" + d + "/." + n + ".in'\n'" + d + "/" + n +
+                 ".ans' -> '" + d + "/." + n + ".out'\n";
+      }
+      block += "wrote '" + d + "/.info' (2, 1000)\n";
+      EXPECT_THAT(outcome.out, ::testing::HasSubstr(block)) << jobs;
     }
   }
 }
@@ -95,16 +88,22 @@ TEST(ArchiveRun, EndsWithTheDirectoriesThatDidNotComeOutClean) {
                                          .holder = 42};
   archive.add("good", pairs(1));
   archive.add("blocked", pairs(1)).add(".1.out", "in the way\n");
-  Outcome outcome = run_on(archive, {"-c", "1", "missing", "busy", "good", "blocked"});
+  Outcome outcome = run_on(archive, {"-c", "1", "missing", "busy", "good", "blocked", "gone"});
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_THAT(outcome.err, ::testing::EndsWith(
-                               "pairconv: 3 of 4 directories named did not come out clean:\n"
-                               "pairconv: 'missing': cannot change to directory 'missing': No such "
-                               "file or directory\n"
-                               "pairconv: 'busy': another pairconv is working in 'busy' (process "
-                               "42); nothing was changed\n"
-                               "pairconv: 'blocked': 1 of 2 renames failed\n"));
-  EXPECT_EQ(archive.directories["good"]->tree(), converted(1));
+  // Each failure is told once as it happens; the end tells them by reason.
+  EXPECT_THAT(outcome.err,
+              ::testing::EndsWith("pairconv: 4 of 5 directories named did not come out clean:\n"
+                                  "pairconv:   cannot change to the directory: No such file or "
+                                  "directory: 'missing', 'gone'\n"
+                                  "pairconv:   another pairconv was working in it: 'busy'\n"
+                                  "pairconv:   some renames failed: 'blocked'\n"));
+  for (const char* live : {"cannot change to directory 'missing'", "working in 'busy'",
+                           "cannot rename 'blocked/1.ans'"}) {
+    const std::string& err = outcome.err;
+    EXPECT_EQ(err.find(live), err.rfind(live)) << live << " is told twice";
+    EXPECT_NE(err.find(live), std::string::npos) << live << " is not told";
+  }
+  EXPECT_EQ(archive.directories["good"]->tree(), converted_tree(1));
 
   // Nothing changed anywhere: usage's status.
   outcome = run_on(archive, {"-c", "1", "missing", "busy"});
@@ -119,7 +118,7 @@ TEST(ArchiveRun, EndsWithTheDirectoriesThatDidNotComeOutClean) {
   untouched.add("a", pairs(1));
   outcome = run_on(untouched, {"a"}, "none\n");
   EXPECT_EQ(outcome.status, 2);
-  EXPECT_EQ(untouched.directories["a"]->tree(), original(1));
+  EXPECT_EQ(untouched.directories["a"]->tree(), original_tree(1));
 }
 
 // Directories are taken relative to -C, unless absolute.
@@ -153,9 +152,10 @@ TEST(ArchiveRun, ARequestToStopLeavesTheOtherDirectoriesUnstarted) {
             "pairconv: interrupted after 1 of 3 directories; stopped in 'b' after 2 of 4 "
             "renames\n"
             "pairconv: to finish: pairconv --resume --count=2 -- b c\n"
+            "pairconv: or run the same command again with --resume\n"
             "pairconv: to roll back: pairconv --undo --resume --count=2 -- a b\n");
-  EXPECT_EQ(archive.directories["c"]->tree(), original(2));
-  EXPECT_EQ(archive.directories["a"]->tree(), converted(2));
+  EXPECT_EQ(archive.directories["c"]->tree(), original_tree(2));
+  EXPECT_EQ(archive.directories["a"]->tree(), converted_tree(2));
 
   // An undo's roll-back converts each directory as far as its manifest
   // said, which reaches beyond a smaller count given.
@@ -163,7 +163,7 @@ TEST(ArchiveRun, ARequestToStopLeavesTheOtherDirectoriesUnstarted) {
   StopOnFlag undo_requests;
   for (const char* name : {"a", "b", "c"}) {
     FakeDisk& disk = converted_archive.add(name, {});
-    for (const auto& [file, contents] : converted(3)) {
+    for (const auto& [file, contents] : converted_tree(3)) {
       disk.add(file, contents);
     }
   }
@@ -180,7 +180,134 @@ TEST(ArchiveRun, ARequestToStopLeavesTheOtherDirectoriesUnstarted) {
             "pairconv: interrupted after 1 of 3 directories; stopped in 'b' after 2 of 4 "
             "renames\n"
             "pairconv: to finish: pairconv --undo --resume --count=2 -- b c\n"
+            "pairconv: or run the same command again with --resume\n"
             "pairconv: to roll back: pairconv --resume --count=3 -- a b\n");
+}
+
+// A list of directories stands in for the operands: one run, one count,
+// one account, however many there are; an empty list converts nothing,
+// not even the current directory.
+TEST(ArchiveRun, TakesTheDirectoriesFromAList) {
+  FakeArchive archive;
+  archive.add("a", pairs(2));
+  archive.add("b c", pairs(2));
+  archive.add("d", pairs(2));
+  FakeNameFiles files;
+  files.files["list"] = std::string("a\0b c\0", 6);
+  Outcome outcome = run_on(archive, {"--files0-from=list"}, "2\n", nullptr, &files);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(archive.directories["a"]->tree(), converted_tree(2));
+  EXPECT_EQ(archive.directories["b c"]->tree(), converted_tree(2));
+  outcome = run_on(archive, {"-c", "2", "--files0-from=-"}, std::string("d\0", 2));
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(archive.directories["d"]->tree(), converted_tree(2));
+
+  const struct {
+    std::string list;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"", 0, "pairconv: no directories named in '-'; nothing to do\n"},
+      {std::string("a\0\0", 3), 2,
+       "pairconv: '-': invalid zero-length directory name (name 2); nothing was changed\n"},
+  };
+  for (const auto& c : cases) {
+    outcome = run_on(archive, {"-c", "2", "--files0-from=-"}, c.list);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.err, c.err);
+  }
+  outcome = run_on(archive, {"-c", "2", "--files0-from=absent"}, "", nullptr, &files);
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_EQ(outcome.err, "pairconv: cannot read 'absent': No such file or directory\n");
+}
+
+// --failed-list writes the directories that did not come out clean as a
+// list that --files0-from reads back, for a retry.
+TEST(ArchiveRun, WritesTheDirectoriesThatDidNotComeOutClean) {
+  FakeArchive archive;
+  archive.add("good", pairs(1));
+  archive.add("blocked", pairs(1)).add(".1.out", "in the way\n");
+  FakeNameFiles files;
+  files.files["failed"] = "stale";
+  const Outcome outcome =
+      run_on(archive, {"-c", "1", "--failed-list=failed", "missing", "good", "blocked"}, "",
+             nullptr, &files);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(files.files["failed"], std::string("missing\0blocked\0", 16));
+}
+
+// A directory whose manifest cannot be secured (the process is short of
+// descriptors) is left as it was, and the others go on.
+TEST(ArchiveRun, ADirectoryShortOfDescriptorsIsLeftUnchanged) {
+  FakeArchive archive;
+  archive.add("a", pairs(2));
+  archive.add("b", pairs(2)).before = [](const std::string& call) {
+    return call == "prepare .info" ? EMFILE : 0;
+  };
+  const Outcome outcome = run_on(archive, {"-c", "2", "a", "b"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_THAT(outcome.err,
+              ::testing::HasSubstr("pairconv: cannot prepare to write 'b/.info': Too many "
+                                   "open files; nothing was renamed\n"));
+  EXPECT_EQ(archive.directories["a"]->tree(), converted_tree(2));
+  EXPECT_EQ(archive.directories["b"]->tree(), original_tree(2));
+}
+
+// Under the directory's lock, --resume removes the temporary manifests a
+// killed run left, either way, and says so with -v.
+TEST(ArchiveRun, ResumeRemovesTheTemporaryManifestsAKilledRunLeft) {
+  for (const char* direction : {"--count=2", "--undo"}) {
+    FakeArchive archive;
+    FakeDisk& disk = archive.add("a", {});
+    const Tree start = std::string(direction) == "--undo" ? converted_tree(2) : original_tree(2);
+    for (const auto& [file, contents] : start) {
+      disk.add(file, contents);
+    }
+    disk.add(".info.tmp.4242.0", "2\n");
+    const Outcome outcome = run_on(archive, {"--resume", "-v", direction, "a"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_THAT(outcome.out, ::testing::HasSubstr(
+                                 "removed 'a/.info.tmp.4242.0' (left by an interrupted run)\n"));
+    EXPECT_EQ(disk.tree(),
+              std::string(direction) == "--undo" ? original_tree(2) : converted_tree(2));
+  }
+}
+
+// A way out too long for a screen, or for cmd's command line, becomes the
+// same command with --resume, and a roll-back through a list of the
+// directories changed, never written over another file.
+TEST(ArchiveRun, AWayOutTooLongForAScreenGoesThroughAList) {
+  FakeArchive archive;
+  StopOnFlag requests;
+  FakeNameFiles files;
+  files.files["pairconv-roll-back.1"] = "someone else's";
+  std::vector<std::string> arguments{"-j1", "-c", "1"};
+  const std::string long_name(100, 'x');
+  for (int index = 0; index < 200; ++index) {
+    const std::string name = long_name + std::to_string(index);
+    archive.add(name, pairs(1));
+    arguments.push_back(name);
+  }
+  archive.directories[long_name + "100"]->before = [&](const std::string& call) {
+    requests.stop = requests.stop || call == "rename 1.in .1.in";
+    return 0;
+  };
+  const Outcome outcome = run_on(archive, arguments, "", &requests, &files);
+  EXPECT_EQ(outcome.status, 130);
+  EXPECT_EQ(outcome.err,
+            "pairconv: interrupted after 100 of 200 directories; stopped in '" + long_name +
+                "100' after 1 of 2 renames\n"
+                "pairconv: to finish: run the same command again with --resume\n"
+                "pairconv: to roll back: pairconv --undo --resume --count=auto "
+                "--files0-from=pairconv-roll-back.2\n"
+                "pairconv: ('pairconv-roll-back.2' lists the 101 directories this run changed, "
+                "for --files0-from)\n");
+  EXPECT_EQ(files.files["pairconv-roll-back.1"], "someone else's");
+  std::string expected;
+  for (int index = 0; index <= 100; ++index) {
+    expected += long_name + std::to_string(index) + '\0';
+  }
+  EXPECT_EQ(files.files["pairconv-roll-back.2"], expected);
 }
 
 // Every identity is told apart from every other, on every device, through
@@ -198,13 +325,6 @@ TEST(IdentitySet, KnowsEachIdentityOnce) {
   }
   EXPECT_TRUE(set.insert({1, 4097}));
   EXPECT_FALSE(set.insert({1, 4097}));
-}
-
-TEST(ArchiveRun, WorksInFourDirectoriesAtATimeAProcessorFromFourToSixteen) {
-  const std::pair<unsigned, int> cases[] = {{0, 4}, {1, 4}, {2, 8}, {4, 16}, {64, 16}};
-  for (const auto& [processors, jobs] : cases) {
-    EXPECT_EQ(default_jobs(processors), jobs) << processors;
-  }
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ class StopOnFlag : public StopRequests {
  public:
   std::atomic<bool> stop{false};
   void stop_at_once() override {}
-  void stop_after_current_rename() override {}
+  bool stop_after_current_rename() override { return true; }
   [[nodiscard]] int requested_signal() const override { return stop ? 2 : 0; }
 };
 
@@ -53,7 +53,7 @@ inline CapturedRun run_captured(const std::vector<std::string>& arguments, RunCo
   context.in = std::tmpfile();
   context.out = std::tmpfile();
   context.err = std::tmpfile();
-  std::fputs(standard_input.c_str(), context.in);
+  std::fwrite(standard_input.data(), 1, standard_input.size(), context.in);
   std::rewind(context.in);
   CapturedRun captured;
   captured.status = run(parsed.options, context);

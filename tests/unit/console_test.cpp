@@ -52,6 +52,48 @@ TEST(Console, LostOutputStopsTheListingAndIsReportedOnce) {
   std::fclose(err);
 }
 
+// Every message stays one line, whatever a name holds: control characters
+// go outside the quotes, as a shell reads them back.
+TEST(Console, QuotesNamesOnOneLine) {
+  const struct {
+    std::string name;
+    std::string quoted;
+  } cases[] = {
+      {"plain", "'plain'"},
+      {"it's", "'it's'"},
+      {"a\nb", "'a'$'\\n''b'"},
+      {"tab\t", "'tab'$'\\t'"},
+      {"\x1b[2J\x7f", "''$'\\033''[2J'$'\\177'"},
+      {"new\nline's", "'new'$'\\n''line'\\''s'"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(pairconv::quoted(c.name), c.quoted) << c.name;
+  }
+}
+
+// Beside other jobs, a directory's lines are kept and written together,
+// messages and listing in the order they came.
+TEST(Console, HeldLinesComeTogether) {
+  std::FILE* log = std::tmpfile();
+  ASSERT_NE(log, nullptr);
+  OutputState shared;
+  Console first(log, log);
+  Console second(log, log);
+  first.share_output(shared);
+  second.share_output(shared);
+  first.hold_until_release();
+  second.hold_until_release();
+  first.line("a1");
+  second.line("b1");
+  first.error("a2");
+  second.line("b2");
+  first.line("a3");
+  second.release();
+  EXPECT_TRUE(first.finish_output());
+  EXPECT_EQ(read_all(log), "b1\nb2\na1\npairconv: a2\na3\n");
+  std::fclose(log);
+}
+
 TEST(Console, NumbersForPeople) {
   EXPECT_EQ(with_thousands(0), "0");
   EXPECT_EQ(with_thousands(999), "999");

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "disk.h"
+#include "name_files.h"
 
 namespace pairconv::testing {
 
@@ -27,6 +28,30 @@ inline std::vector<std::string> pairs(int count) {
     names.push_back(std::to_string(pair) + ".ans");
   }
   return names;
+}
+
+// The files of a directory, name -> contents, as the tests compare them.
+using Tree = std::map<std::string, std::string>;
+
+// Pairs 1 to `count` as a set starts: each file holding its own name.
+inline Tree original_tree(int count) {
+  Tree tree;
+  for (const std::string& name : pairs(count)) {
+    tree[name] = name + "\n";
+  }
+  return tree;
+}
+
+// The same pairs converted, with their manifest.
+inline Tree converted_tree(int count) {
+  Tree tree;
+  for (int pair = 1; pair <= count; ++pair) {
+    const std::string n = std::to_string(pair);
+    tree["." + n + ".in"] = n + ".in\n";
+    tree["." + n + ".out"] = n + ".ans\n";
+  }
+  tree[".info"] = std::to_string(count) + "\n1000\n";
+  return tree;
 }
 
 class FakeDisk : public Disk {
@@ -135,6 +160,11 @@ class FakeDisk : public Disk {
     return {};
   }
 
+  // Fails as `before` says, as the real disk fails for want of descriptors.
+  SysError prepare_replacement(const char* path) override {
+    return before("prepare " + std::string(path));
+  }
+
   SysError link(const char* existing, const char* new_name) {
     if (const SysError error = record("link " + std::string(existing) + " " + new_name)) {
       return error;
@@ -240,6 +270,9 @@ class FakeArchive {
     ReplaceResult replace_file(const char* path, std::string_view data) override {
       return disk_->replace_file(path, data);
     }
+    SysError prepare_replacement(const char* path) override {
+      return disk_->prepare_replacement(path);
+    }
     [[nodiscard]] std::string describe_error(SysError error) const override {
       return std::strerror(error);
     }
@@ -253,6 +286,36 @@ class FakeArchive {
     std::string name_;
     FakeDisk* disk_ = nullptr;
   };
+};
+
+// Files of names in memory, for --files0-from and the lists a run writes.
+class FakeNameFiles : public NameFiles {
+ public:
+  std::map<std::string, std::string> files;
+
+  SysError read_all(const std::string& path, std::string& contents) override {
+    const auto found = files.find(path);
+    if (found == files.end()) {
+      return ENOENT;
+    }
+    contents = found->second;
+    return 0;
+  }
+  SysError write(const std::string& path, std::string_view contents) override {
+    files[path] = contents;
+    return 0;
+  }
+  SysError write_new(std::string_view stem, std::string_view contents, std::string& path) override {
+    for (int attempt = 1;; ++attempt) {
+      path = std::string(stem) + "." + std::to_string(attempt);
+      if (files.emplace(path, contents).second) {
+        return 0;
+      }
+    }
+  }
+  [[nodiscard]] std::string describe_error(SysError error) const override {
+    return std::strerror(error);
+  }
 };
 
 }  // namespace pairconv::testing

@@ -37,5 +37,16 @@ TEST(Manifest, ReadsBackOnlyWhatItWrites) {
   }
 }
 
+// The files a killed run leaves while writing the manifest, and only those.
+TEST(Manifest, KnowsItsTemporaryFiles) {
+  for (const char* name : {".info.tmp.1234.0", ".info.tmp.1.100"}) {
+    EXPECT_TRUE(is_manifest_temporary(name)) << name;
+  }
+  for (const char* name : {".info", ".info.tmp.", ".info.tmp.12", ".info.tmp.12.", ".info.tmp.a.0",
+                           ".info.tmp.1.0.bak", "x.info.tmp.1.0", ".1.in"}) {
+    EXPECT_FALSE(is_manifest_temporary(name)) << name;
+  }
+}
+
 }  // namespace
 }  // namespace pairconv

@@ -71,6 +71,17 @@ TEST(ParseArguments, NamesWhatIsWrong) {
        "count '2147483648' is out of range (-2147483648 to 2147483647)",
        true},
       {{"--directory="}, "invalid directory ''", true},
+      // A list of directories stands for the operands, and standard input
+      // holds one thing only.
+      {{"--files0-from=list", "a"},
+       "extra operand 'a'\ndirectory operands cannot be combined with --files0-from",
+       true},
+      {{"--files0-from=-"},
+       "--files0-from=- reads the directories from standard input, so the count cannot be read "
+       "from it too; give it with --count",
+       true},
+      {{"--files0-from="}, "invalid list of directories ''", true},
+      {{"--f=x"}, "option '--f' is ambiguous; possibilities: '--failed-list' '--files0-from'", true},
   };
   for (const auto& c : cases) {
     const ParsedArguments parsed = parse_arguments(c.arguments);

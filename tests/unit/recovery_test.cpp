@@ -5,10 +5,14 @@
 #include <optional>
 #include <string>
 
+#include "archive_recovery.h"
+#include "not_utf8_names.h"
 #include "recovery.h"
 
 namespace pairconv {
 namespace {
+
+using testing::kNotUtf8;
 
 TEST(QuoteForShell, EveryShellOfTheFamilyReadsTheWordBackOrNoneIsOffered) {
   const auto posix = ShellFamily::kPosix;
@@ -42,53 +46,12 @@ TEST(QuoteForShell, EveryShellOfTheFamilyReadsTheWordBackOrNoneIsOffered) {
   }
 }
 
-// Names that are not UTF-8, which a UTF-8 terminal would show and copy as
-// U+FFFD, and the printable ASCII they are printed in.
-const struct {
-  const char* word;
-  std::optional<std::string> quoted;
-} kNotUtf8[] = {
-    {"caf\xE9", R"q("$(printf 'caf\351')")q"},  // Latin-1
-    {"50% it's a\\b\xE9", R"q("$(printf '50%% it\047s a\\b\351')")q"},
-    {"\xE9"
-     "1\nx\"`$(y)\x7F",
-     R"q("$(printf '\3511\012x"`$(y)\177')")q"},
-    {"caf\xC3\xA9 \xC3", R"q("$(printf 'caf\303\251 \303')")q"},  // é, then half of one
-    {"\xC0\xAF", R"q("$(printf '\300\257')")q"},                  // an overlong /
-    {"\xED\xA0\x80", R"q("$(printf '\355\240\200')")q"},          // a surrogate
-    {"\xF4\x90\x80\x80", R"q("$(printf '\364\220\200\200')")q"},  // beyond U+10FFFF
-    // $(...) drops trailing line breaks, so no such form keeps them.
-    {"caf\xE9\n", std::nullopt},
-};
-
 TEST(QuoteForShell, ANameThatIsNotUtf8IsPrintedInPrintableAscii) {
   for (const auto& c : kNotUtf8) {
     EXPECT_EQ(quote_for_shell(c.word, ShellFamily::kPosix), c.quoted) << c.word;
   }
   // UTF-8 keeps its form, line breaks and all.
   EXPECT_EQ(quote_for_shell("caf\xC3\xA9\n", ShellFamily::kPosix), "'caf\xC3\xA9\n'");
-}
-
-TEST(QuoteForShell, ANameThatIsNotUtf8ReachesTheProgramByteForByteFromShAndBash) {
-  for (const char* shell : {"sh", "bash"}) {
-    for (const auto& c : kNotUtf8) {
-      const auto quoted = quote_for_shell(c.word, ShellFamily::kPosix);
-      if (!quoted) {
-        continue;
-      }
-      // The command as a user pastes it, handed over unchanged in the environment.
-      ASSERT_EQ(::setenv("PAIRCONV_PASTED", ("printf '%s' " + *quoted).c_str(), 1), 0);
-      FILE* output = ::popen((std::string(shell) + " -c \"$PAIRCONV_PASTED\"").c_str(), "r");
-      ASSERT_NE(output, nullptr);
-      std::string got;
-      for (int byte; (byte = std::fgetc(output)) != EOF;) {
-        got += static_cast<char>(byte);
-      }
-      EXPECT_EQ(::pclose(output), 0) << shell << ": " << *quoted;
-      EXPECT_EQ(got, c.word) << shell << ": " << *quoted;
-    }
-  }
-  ::unsetenv("PAIRCONV_PASTED");
 }
 
 TEST(InterruptionMessage, NamesTheWayForwardAndTheWayBack) {
@@ -187,6 +150,7 @@ TEST(ArchiveInterruptionMessage, FinishesAndRollsBackExactlyWhatItShould) {
        {"interrupted after 2 of 5 directories; stopped in 'p 2' after 7 of 60 renames",
         "to finish: pairconv --resume --count=30 -- 'p 2' && pairconv --resume --count=auto -- "
         "p4 -p5",
+        "or run the same command again with --resume",
         "to roll back: pairconv --undo --resume --count=25 -- p1 p3 && pairconv --undo "
         "--resume --count=30 -- 'p 2'"}},
       {"one count, under -C, nothing in progress",
@@ -198,6 +162,7 @@ TEST(ArchiveInterruptionMessage, FinishesAndRollsBackExactlyWhatItShould) {
        ShellFamily::kPosix,
        {"interrupted after 1 of 2 directories",
         "to finish: pairconv -C 'my data' --resume --count=3 -- b",
+        "or run the same command again with --resume",
         "to roll back: pairconv -C 'my data' --undo --resume --count=3 -- a"}},
       {"an undo, each directory its manifest's count",
        {.undo = true,
@@ -207,6 +172,7 @@ TEST(ArchiveInterruptionMessage, FinishesAndRollsBackExactlyWhatItShould) {
        ShellFamily::kPosix,
        {"interrupted after 1 of 3 directories; stopped in 'b' after 3 of 12 renames",
         "to finish: pairconv --undo --resume --count=6 -- b && pairconv --undo --resume -- c",
+        "or run the same command again with --resume",
         // b's undo went no further than its manifest: converting its
         // count again brings all of it back.
         "to roll back: pairconv --resume --count=4 -- a && pairconv --resume --count=5 -- b"}},
@@ -214,7 +180,7 @@ TEST(ArchiveInterruptionMessage, FinishesAndRollsBackExactlyWhatItShould) {
        {.count_option = "--count=3", .directories = 2, .not_started = {"a", "b"}},
        ShellFamily::kPosix,
        {"interrupted after 0 of 2 directories", "to finish: pairconv --resume --count=3 -- a b",
-        "nothing to roll back"}},
+        "or run the same command again with --resume", "nothing to roll back"}},
       {"a dry run",
        {.dry_run = true, .directories = 2, .touched = {done("a", 1)}, .not_started = {"b"}},
        ShellFamily::kPosix,
@@ -226,7 +192,8 @@ TEST(ArchiveInterruptionMessage, FinishesAndRollsBackExactlyWhatItShould) {
         .not_started = {"C:\\data\\b c"}},
        ShellFamily::kWindows,
        {"interrupted after 0 of 2 directories; stopped in 'C:\\data\\%x%' after 1 of 4 renames",
-        "to finish: pairconv --resume --count=2 -- \"C:\\data\\b c\"", "nothing to roll back",
+        "to finish: pairconv --resume --count=2 -- \"C:\\data\\b c\"",
+        "or run the same command again with --resume", "nothing to roll back",
         "no quoting of 'C:\\data\\%x%' is safe to paste into this shell, so it is left out of "
         "these; run them in it by hand with --resume"}},
   };

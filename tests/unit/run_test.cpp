@@ -37,7 +37,10 @@ class StopRequestsForTests : public StopRequests {
   std::vector<std::string> calls;
 
   void stop_at_once() override { calls.emplace_back("stop at once"); }
-  void stop_after_current_rename() override { calls.emplace_back("stop after current rename"); }
+  bool stop_after_current_rename() override {
+    calls.emplace_back("stop after current rename");
+    return true;
+  }
   [[nodiscard]] int requested_signal() const override {
     return checks_before_request >= 0 && checks_++ >= checks_before_request ? 2 : 0;
   }
@@ -150,6 +153,37 @@ TEST(Run, EachRuleOfARunAndHowADryRunWordsIt) {
        "abc",
        2,
        "pairconv: no count on standard input (expected a whole number)\n",
+       Tree{{"1.in", "1.in\n"}, {"1.ans", "1.ans\n"}}},
+      {"an undo never takes a torn (empty) manifest for its count",
+       {".1.in", ".1.ans"},
+       {{".info", ""}},
+       "",
+       0,
+       {"-u"},
+       "",
+       2,
+       "pairconv: '.info' is not a manifest: it is empty, as a crash leaves one not yet on the "
+       "disk (give the count with --count=N or --count=auto)\n",
+       Tree{{".1.in", ".1.in\n"}, {".1.ans", ".1.ans\n"}, {".info", ""}}},
+      {"given a count, an undo removes a torn manifest with the pairs back",
+       {".1.in", ".1.out"},
+       {{".info", ""}},
+       "",
+       0,
+       {"-u", "--resume", "--count=auto"},
+       "",
+       0,
+       "",
+       Tree{{"1.in", ".1.in\n"}, {"1.ans", ".1.out\n"}}},
+      {"an undo resumed where nothing is converted has nothing left to do",
+       pairs(1),
+       {},
+       "",
+       0,
+       {"-u", "--resume"},
+       "",
+       0,
+       "",
        Tree{{"1.in", "1.in\n"}, {"1.ans", "1.ans\n"}}},
       {"a byte-order mark before the count",
        pairs(1),

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 
+#include "descriptors.h"
 #include "directory_lock.h"
 
 namespace pairconv {
@@ -66,6 +67,7 @@ bool out_of_descriptors(SysError error) {
 // one it would rename everything and then fail to write its manifest.
 // Returns the descriptor, or -1 with `claim` saying why.
 int open_with_one_to_spare(const std::string& path, DirectoryClaim& claim) {
+  const auto hold = hold_descriptors();
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     claim = {.outcome = out_of_descriptors(errno) ? DirectoryClaim::Outcome::kFailed

@@ -1,6 +1,7 @@
 // The kernel's checks before a change of a directory entry, made without
 // changing anything.
 #include "permission_checks.h"
+#include "descriptors.h"
 
 #include <fcntl.h>
 #include <sys/statvfs.h>
@@ -48,9 +49,9 @@ bool overrides_sticky_rule() {
 void read_attributes([[maybe_unused]] const std::string& directory, [[maybe_unused]] int descriptor,
                      [[maybe_unused]] DirectoryFacts& facts) {
 #if defined(__linux__)
-  const int fd = descriptor >= 0
-                     ? descriptor
-                     : ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = descriptor >= 0 ? descriptor : opened_holding_descriptors([&] {
+    return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+  });
   if (fd < 0) {
     return;
   }

@@ -7,6 +7,7 @@
 #include <csignal>
 
 #include "process.h"
+#include "progress.h"
 
 namespace pairconv {
 
@@ -46,6 +47,17 @@ bool standard_error_is_terminal() {
 int standard_error_columns() {
   struct winsize size {};
   return ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+}
+
+bool standard_error_in_foreground() {
+  const pid_t foreground = ::tcgetpgrp(STDERR_FILENO);
+  // A terminal that is not this process's controlling one (standard error
+  // sent to another window's) has no jobs of this session to make way for.
+  return foreground == -1 || foreground == ::getpgrp();
+}
+
+TerminalQueries standard_error_terminal() {
+  return {.columns = standard_error_columns, .in_foreground = standard_error_in_foreground};
 }
 
 }  // namespace pairconv

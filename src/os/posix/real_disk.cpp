@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "descriptors.h"
 #include "file_contents.h"
 #include "link_rename.h"
 #include "permission_checks.h"
@@ -125,7 +126,36 @@ unsigned long process_id() {
   return id;
 }
 
+// Makes a new temporary file beside `path`, open for writing.
+SysError create_temporary(const char* path, int& fd, std::string& temporary) {
+  // 0666 lets the umask decide the mode, as for any new file.
+  return create_temporary_beside(
+      path, process_id(),
+      [&](const std::string& name) {
+        fd = retry_on_eintr(
+            [&] { return ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
+        return fd < 0 ? errno : 0;
+      },
+      [](SysError error) { return error == EEXIST; }, temporary);
+}
+
 }  // namespace
+
+RealDisk::~RealDisk() {
+  if (spare_ >= 0) {
+    ::close(spare_);
+  }
+}
+
+SysError RealDisk::prepare_replacement(const char* /*file*/) {
+  const auto hold = hold_descriptors();
+  if (spare_ < 0) {
+    const int held = held_descriptor();
+    spare_ =
+        held >= 0 ? ::fcntl(held, F_DUPFD_CLOEXEC, 0) : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  }
+  return spare_ < 0 && (errno == EMFILE || errno == ENFILE) ? errno : 0;
+}
 
 int RealDisk::held_descriptor() const {
   return lock_ ? lock_->directory_descriptor() : -1;
@@ -196,27 +226,23 @@ ReplaceResult RealDisk::replace_file(const char* file, std::string_view contents
   }
   std::string temporary;
   int fd = -1;
-  // 0666 lets the umask decide the mode, as for any new file.
-  if (const SysError error = create_temporary_beside(
-          path, process_id(),
-          [&](const std::string& name) {
-            fd = retry_on_eintr([&] {
-              return ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            });
-            return fd < 0 ? errno : 0;
-          },
-          [](SysError error) { return error == EEXIST; }, temporary);
-      error != 0) {
-    return {.error = error, .temporary_file = true};
+  {
+    // The descriptor set aside before the first rename makes room for it.
+    const auto hold = hold_descriptors();
+    if (spare_ >= 0) {
+      ::close(spare_);
+      spare_ = -1;
+    }
+    if (const SysError error = create_temporary(path, fd, temporary); error != 0) {
+      return {.error = error, .temporary_file = true};
+    }
   }
   ReplaceResult result;
   SysError error = replaced ? keep_protection(path, *replaced, fd, result) : 0;
   if (error == 0) {
     error = write_all(fd, contents);
   }
-  if (error == 0 && ::fsync(fd) != 0) {
-    error = errno;
-  }
+  // Not synced here: the run syncs the filesystem once, at its end.
   if (::close(fd) != 0 && error == 0) {
     error = errno;
   }
@@ -231,22 +257,35 @@ ReplaceResult RealDisk::replace_file(const char* file, std::string_view contents
     }
     return {.error = error};
   }
-  // Make the rename itself durable; a failure here loses nothing already done.
-  if (const int held = held_descriptor(); held >= 0) {
-    ::fsync(held);
-  } else if (const int directory =
-                 ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-             directory >= 0) {
-    ::fsync(directory);
-    ::close(directory);
-  }
   return result;
+}
+
+SysError RealDisk::sync_filesystem() {
+#if defined(__linux__)
+  const int held = held_descriptor();
+  const int fd = held >= 0 ? held : opened_holding_descriptors([&] {
+    return ::open(directory_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  });
+  if (fd < 0) {
+    return errno;
+  }
+  const SysError error = ::syncfs(fd) == 0 ? 0 : errno;
+  if (fd != held) {
+    ::close(fd);
+  }
+  return error;
+#else
+  ::sync();
+  return 0;
+#endif
 }
 
 SysError RealDisk::read_file_start(const char* file, std::size_t max_bytes, std::string& contents) {
   const std::string path = path_of(file);
-  const int fd =
-      retry_on_eintr([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
+  const int fd = retry_on_eintr([&] {
+    const auto hold = hold_descriptors();
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  });
   if (fd < 0) {
     return errno;
   }
@@ -281,7 +320,7 @@ SysError RealDisk::remove_file(const char* path) {
 }
 
 SysError RealDisk::list_directory(const std::function<void(std::string_view name)>& visit) {
-  DIR* directory = ::opendir(directory_path().c_str());
+  DIR* directory = opened_holding_descriptors([&] { return ::opendir(directory_path().c_str()); });
   if (directory == nullptr) {
     return errno;
   }

@@ -14,13 +14,23 @@ namespace pairconv {
 
 namespace {
 
-// Lock-free atomics: read and written both by the signal handler and by
-// every thread of a run working in several directories.
-std::atomic<int> first_signal{0};
-std::atomic<int> changes_begun{0};
+// Where a run stands, as the handler and every job of the run see it: one
+// lock-free value, changed only by compare-and-exchange, so that the
+// handler's "nothing was changed" and a job's first change cannot both
+// happen. A positive value is the signal noted once changes began.
+constexpr int kNoChangeYet = -1;
+constexpr int kEnding = -2;  // a request came before any change: the process ends
+constexpr int kChanging = 0;
+std::atomic<int> stop_state{kNoChangeYet};
 static_assert(std::atomic<int>::is_always_lock_free);
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Only async-signal-safe calls: write and the signal itself.
+void say(const char* message) {
+  const ssize_t ignored = ::write(STDERR_FILENO, message, std::strlen(message));
+  (void)ignored;
+}
 
 [[noreturn]] void die_of(int signal_number) {
   (void)std::signal(signal_number, SIG_DFL);
@@ -34,18 +44,25 @@ constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 }
 
 extern "C" void on_stop_request(int signal_number) {
-  if (changes_begun == 0) {
-    // Only async-signal-safe calls here: write and the signal itself.
-    const ssize_t ignored =
-        ::write(STDERR_FILENO, kStoppedBeforeAnyChange, std::strlen(kStoppedBeforeAnyChange));
-    (void)ignored;
-    die_of(signal_number);
+  int state = stop_state.load();
+  for (;;) {
+    if (state == kNoChangeYet) {
+      if (stop_state.compare_exchange_weak(state, kEnding)) {
+        say(kStoppedBeforeAnyChange);
+        die_of(signal_number);
+      }
+    } else if (state == kChanging) {
+      if (stop_state.compare_exchange_weak(state, signal_number)) {
+        return;
+      }
+    } else {
+      // Asked twice: the user means it.
+      if (state != kEnding) {
+        say(kStoppedAgain);
+      }
+      die_of(signal_number);
+    }
   }
-  if (first_signal != 0) {
-    // Asked twice: the user means it.
-    die_of(signal_number);
-  }
-  first_signal = signal_number;
 }
 
 }  // namespace
@@ -70,18 +87,21 @@ void SystemStopRequests::stop_at_once() {
   }
 }
 
-void SystemStopRequests::stop_after_current_rename() {
-  changes_begun = 1;
+bool SystemStopRequests::stop_after_current_rename() {
+  int state = kNoChangeYet;
+  return stop_state.compare_exchange_strong(state, kChanging) || state != kEnding;
 }
 
 int SystemStopRequests::requested_signal() const {
-  return first_signal;
+  const int state = stop_state.load();
+  return state > 0 ? state : 0;
 }
 
 void end_by_stop_request() {
   (void)std::fflush(stdout);
   (void)std::fflush(stderr);
-  die_of(first_signal != 0 ? first_signal.load() : SIGINT);
+  const int signal_number = stop_state.load();
+  die_of(signal_number > 0 ? signal_number : SIGINT);
 }
 
 }  // namespace pairconv

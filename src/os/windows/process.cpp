@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "process.h"
+#include "progress.h"
 #include "utf16.h"
 
 namespace pairconv {
@@ -47,6 +48,15 @@ int standard_error_columns() {
     return 0;
   }
   return screen.srWindow.Right - screen.srWindow.Left + 1;
+}
+
+bool standard_error_in_foreground() {
+  // A console has no background jobs: whatever writes to it is in front.
+  return true;
+}
+
+TerminalQueries standard_error_terminal() {
+  return {.columns = standard_error_columns, .in_foreground = standard_error_in_foreground};
 }
 
 }  // namespace pairconv

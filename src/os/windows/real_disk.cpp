@@ -116,6 +116,17 @@ SysError RealDisk::rename_no_replace(const char* from_name, const char* to_name)
   return 0;
 }
 
+RealDisk::~RealDisk() = default;
+
+// Handles are not counted out as descriptors are: nothing to set aside.
+SysError RealDisk::prepare_replacement(const char* /*file*/) {
+  return 0;
+}
+
+SysError RealDisk::sync_filesystem() {
+  return 0;
+}
+
 ReplaceResult RealDisk::replace_file(const char* file, std::string_view contents) {
   const std::string path = path_of(file);
   const std::wstring target = widen(path);

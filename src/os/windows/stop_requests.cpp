@@ -21,27 +21,49 @@ constexpr int kHangUpSignal = 1;     // SIGHUP
 // What a console program that Ctrl-C ends returns on Windows.
 constexpr UINT kControlCExit = 0xC000013A;  // STATUS_CONTROL_C_EXIT
 
-std::atomic<int> first_signal{0};
-std::atomic<bool> changes_begun{false};
+// Where a run stands, as the handler and every job of the run see it: one
+// value, changed only by compare-and-exchange, so that the handler's
+// "nothing was changed" and a job's first change cannot both happen. A
+// positive value is the signal noted once changes began.
+constexpr int kNoChangeYet = -1;
+constexpr int kEnding = -2;  // a request came before any change: the process ends
+constexpr int kChanging = 0;
+std::atomic<int> stop_state{kNoChangeYet};
+
+void say(const char* message) {
+  DWORD written = 0;
+  ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), message, static_cast<DWORD>(std::strlen(message)),
+              &written, nullptr);
+}
 
 BOOL WINAPI on_stop_request(DWORD event) {
-  if (!changes_begun.load()) {
-    DWORD written = 0;
-    ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), kStoppedBeforeAnyChange,
-                static_cast<DWORD>(std::strlen(kStoppedBeforeAnyChange)), &written, nullptr);
-    // Not ExitProcess: the main thread may hold the C runtime's locks while
-    // it waits for the count on standard input.
-    ::TerminateProcess(::GetCurrentProcess(), kControlCExit);
-  }
   int signal_number = kHangUpSignal;
   if (event == CTRL_C_EVENT) {
     signal_number = kInterruptSignal;
   } else if (event == CTRL_BREAK_EVENT) {
     signal_number = kBreakSignal;
   }
-  int none = 0;
-  if (!first_signal.compare_exchange_strong(none, signal_number)) {
-    return FALSE;  // asked twice: the default handler ends the process
+  int state = stop_state.load();
+  for (;;) {
+    if (state == kNoChangeYet) {
+      if (stop_state.compare_exchange_weak(state, kEnding)) {
+        say(kStoppedBeforeAnyChange);
+        // Not ExitProcess: the main thread may hold the C runtime's locks
+        // while it waits for the count on standard input.
+        ::TerminateProcess(::GetCurrentProcess(), kControlCExit);
+      }
+    } else if (state == kChanging) {
+      if (stop_state.compare_exchange_weak(state, signal_number)) {
+        break;
+      }
+    } else {
+      // Asked twice: the user means it, and the default handler ends the
+      // process.
+      if (state != kEnding) {
+        say(kStoppedAgain);
+      }
+      return FALSE;
+    }
   }
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) {
     // Windows ends the process as soon as this handler returns from a close,
@@ -58,12 +80,14 @@ void SystemStopRequests::stop_at_once() {
   ::SetConsoleCtrlHandler(on_stop_request, TRUE);
 }
 
-void SystemStopRequests::stop_after_current_rename() {
-  changes_begun.store(true);
+bool SystemStopRequests::stop_after_current_rename() {
+  int state = kNoChangeYet;
+  return stop_state.compare_exchange_strong(state, kChanging) || state != kEnding;
 }
 
 int SystemStopRequests::requested_signal() const {
-  return first_signal.load();
+  const int state = stop_state.load();
+  return state > 0 ? state : 0;
 }
 
 void end_by_stop_request() {

@@ -1,0 +1,223 @@
+#include "archive_recovery.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "recovery_steps.h"
+#include "text_writer.h"
+#include "wording.h"
+
+namespace pairconv {
+
+namespace {
+
+// Commands that each run pairconv with one set of options over a list of
+// directories, kept in the order their options first came, joined so that
+// each runs only when the one before succeeded.
+class CommandGroups {
+ public:
+  CommandGroups(const std::optional<std::string>& directory, ShellFamily family) : family_(family) {
+    if (directory) {
+      if (const auto in_quotes = quote_for_shell(*directory, family)) {
+        program_ += " -C " + *in_quotes;
+      } else {
+        directory_unquotable_ = true;
+      }
+    }
+  }
+
+  // Adds `name` to the command of `steps` (each of which becomes one
+  // pairconv, joined by &&); a name no quoting keeps is left out.
+  void add(const std::vector<std::string>& steps, const std::string& name) {
+    const auto in_quotes = quote_for_shell(name, family_);
+    if (!in_quotes) {
+      return;
+    }
+    const auto group = std::find_if(groups_.begin(), groups_.end(), [&](const Group& candidate) {
+      return candidate.steps == steps;
+    });
+    if (group != groups_.end()) {
+      group->names += " " + *in_quotes;
+    } else {
+      groups_.push_back({steps, " " + *in_quotes});
+    }
+  }
+
+  [[nodiscard]] bool empty() const { return groups_.empty(); }
+
+  [[nodiscard]] std::string text() const {
+    std::string command;
+    for (const Group& group : groups_) {
+      for (const std::string& step : group.steps) {
+        command += (command.empty() ? "" : " && ") + program_ + step + " --" + group.names;
+      }
+    }
+    return command;
+  }
+
+  [[nodiscard]] bool directory_unquotable() const { return directory_unquotable_; }
+
+ private:
+  struct Group {
+    std::vector<std::string> steps;  // cppcheck-suppress unusedStructMember
+    std::string names;               // cppcheck-suppress unusedStructMember
+  };
+  ShellFamily family_;
+  std::string program_ = kProgram;
+  bool directory_unquotable_ = false;
+  std::vector<Group> groups_;
+};
+
+}  // namespace
+
+namespace {
+
+// "interrupted after 3 of 10 directories; stopped in 'a' after 7 of 60
+// renames", naming at most a few of the directories in progress.
+std::string how_far(const StoppedArchive& run) {
+  constexpr int kMostNamed = 3;
+  std::int64_t done = 0;
+  std::int64_t unnamed = 0;
+  int named = 0;
+  std::string in_progress;
+  for (const TouchedDirectory& touched : run.touched) {
+    if (!touched.in_progress) {
+      ++done;
+    } else if (named == kMostNamed) {
+      ++unnamed;
+    } else {
+      ++named;
+      in_progress += std::string(in_progress.empty() ? "; stopped in " : ", ") +
+                     quoted(touched.name) + " after " + with_thousands(touched.renames_tried) +
+                     " of " + with_thousands(2 * std::int64_t{touched.count}) + " renames";
+    }
+  }
+  if (unnamed > 0) {
+    in_progress += " and " + with_thousands(unnamed) + " more";
+  }
+  std::string line = "interrupted after " + with_thousands(done) + " of " +
+                     with_thousands(run.directories) + " directories" + in_progress;
+  if (run.dry_run) {
+    line += "; nothing was changed";
+  }
+  return line;
+}
+
+std::string program_in(const std::optional<std::string>& directory, ShellFamily family) {
+  std::string program = kProgram;
+  if (directory) {
+    if (const auto in_quotes = quote_for_shell(*directory, family)) {
+      program += " -C " + *in_quotes;
+    }
+  }
+  return program;
+}
+
+constexpr const char* kSameCommandFinishes = "or run the same command again with --resume";
+
+}  // namespace
+
+bool fits_a_screen(const std::vector<std::string>& lines) {
+  return lines.size() <= kMostWayOutLines &&
+         std::all_of(lines.begin(), lines.end(),
+                     [](const std::string& line) { return line.size() <= kLongestCommand; });
+}
+
+std::string changed_directories_list(const StoppedArchive& run) {
+  std::string list;
+  for (const TouchedDirectory& touched : run.touched) {
+    // An undo that moved nothing in a directory without a manifest left
+    // nothing to convert back.
+    if (!pass_way_out(run.undo, touched.count, touched.last_pair_moved, touched.recorded)
+             .roll_back.empty()) {
+      list += touched.name;
+      list += '\0';
+    }
+  }
+  return list;
+}
+
+std::vector<std::string> archive_interruption_message_by_list(const StoppedArchive& run,
+                                                              ShellFamily family,
+                                                              const RollBackList& list) {
+  std::vector<std::string> lines{how_far(run)};
+  if (run.dry_run) {
+    return lines;
+  }
+  lines.emplace_back("to finish: run the same command again with --resume");
+  const auto changed =
+      static_cast<std::int64_t>(std::count(list.names.begin(), list.names.end(), '\0'));
+  if (changed == 0) {
+    lines.emplace_back("nothing to roll back");
+  } else if (!list.error.empty()) {
+    lines.push_back("cannot write the list of the directories changed, to roll them back: " +
+                    list.error);
+  } else if (const auto path = quote_for_shell(list.path, family)) {
+    // Undoing every pair a directory holds converted is harmless beyond the
+    // ones this run moved; converting back an undone one counts its pairs.
+    lines.push_back("to roll back: " + program_in(run.directory, family) +
+                    (run.undo ? "" : " --undo") + " --resume --count=auto --files0-from=" + *path);
+    // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "(" + string.
+    std::string listed(1, '(');
+    listed += quoted(list.path) + " lists the " + with_thousands(changed) +
+              " directories this run changed, for --files0-from)";
+    lines.push_back(std::move(listed));
+  } else {
+    lines.push_back("the directories this run changed are listed in " + quoted(list.path) +
+                    ", which no quoting keeps in this shell");
+  }
+  if (run.directory && !quote_for_shell(*run.directory, family)) {
+    lines.emplace_back("no quoting of " + quoted(*run.directory) +
+                       " is safe to paste into this shell, so run these in that directory");
+  }
+  return lines;
+}
+
+std::vector<std::string> archive_interruption_message(const StoppedArchive& run,
+                                                      ShellFamily family) {
+  std::vector<std::string> lines{how_far(run)};
+  if (run.dry_run) {
+    return lines;
+  }
+  const std::string undo = run.undo ? " --undo" : "";
+  CommandGroups forward(run.directory, family);
+  CommandGroups backward(run.directory, family);
+  for (const TouchedDirectory& touched : run.touched) {
+    const PassWayOut way_out =
+        pass_way_out(run.undo, touched.count, touched.last_pair_moved, touched.recorded);
+    if (touched.in_progress) {
+      forward.add({way_out.finish}, touched.name);
+    }
+    if (!way_out.roll_back.empty()) {
+      backward.add(way_out.roll_back, touched.name);
+    }
+  }
+  const std::string not_started_options =
+      undo + " --resume" + (run.count_option.empty() ? "" : " " + run.count_option);
+  for (const std::string& name : run.not_started) {
+    forward.add({not_started_options}, name);
+  }
+  lines.push_back(forward.empty() ? "nothing is left to finish" : "to finish: " + forward.text());
+  if (!forward.empty()) {
+    lines.emplace_back(kSameCommandFinishes);
+  }
+  lines.push_back(backward.empty() ? "nothing to roll back" : "to roll back: " + backward.text());
+  if (forward.directory_unquotable()) {
+    lines.emplace_back("no quoting of " + quoted(*run.directory) +
+                       " is safe to paste into this shell, so run these in that directory");
+  }
+  const auto say_if_unquotable = [&](const std::string& name) {
+    if (!quote_for_shell(name, family)) {
+      lines.push_back("no quoting of " + quoted(name) +
+                      " is safe to paste into this shell, so it is left out of these; run them "
+                      "in it by hand with --resume");
+    }
+  };
+  for (const TouchedDirectory& touched : run.touched) {
+    say_if_unquotable(touched.name);
+  }
+  std::for_each(run.not_started.begin(), run.not_started.end(), say_if_unquotable);
+  return lines;
+}
+
+}  // namespace pairconv

@@ -1,0 +1,76 @@
+// The way out of an interrupted run over many directories: how far it got,
+// and the commands that finish and roll back exactly what it did, grouped
+// into one pairconv a set of options, or, where they would not fit a screen,
+// the same command with --resume and a list of the directories changed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "conventions.h"
+#include "recovery.h"
+
+namespace pairconv {
+
+// Where one directory of a run with directory operands stood when the run
+// was stopped: done (its pass ended, clean or not) or stopped in its pass.
+struct TouchedDirectory {
+  std::string name = {};  // as the user gave it
+  bool in_progress = false;
+  int count = 0;
+  std::optional<int> recorded = {};  // what .info recorded when an undo started
+  std::int64_t renames_tried = 0;
+  std::int64_t last_pair_moved = 0;
+};
+
+// A run with directory operands stopped by a request.
+struct StoppedArchive {
+  std::optional<std::string> directory = {};  // -C as the user gave it
+  bool undo = false;
+  bool dry_run = false;
+  // How the directories not started get their count: "--count=12",
+  // "--count=auto", or nothing when an undo reads each one's manifest.
+  std::string count_option = {};
+  std::int64_t directories = 0;                // named, in all
+  std::vector<TouchedDirectory> touched = {};  // in the order given
+  std::vector<std::string> not_started = {};   // in the order given
+};
+
+// The message lines (without the program name) for a stopped run with
+// directory operands: how far it got, then one command that finishes
+// exactly what is left and one that rolls back exactly what was done.
+std::vector<std::string> archive_interruption_message(const StoppedArchive& run,
+                                                      ShellFamily family);
+
+// The longest command line cmd.exe takes; a printed command is never longer,
+// so that it can be pasted on every system.
+inline constexpr std::size_t kLongestCommand = 8191;
+// The most lines the way out takes, so that it stays on one screen.
+inline constexpr std::size_t kMostWayOutLines = 8;
+
+// Whether the message fits a screen and each of its commands a command line.
+bool fits_a_screen(const std::vector<std::string>& lines);
+
+// The directories a stopped run changed, whose undo rolls it back, as a
+// list for --files0-from: each name ended by a NUL.
+std::string changed_directories_list(const StoppedArchive& run);
+
+// The list of changed directories, where it went, or why it could not be
+// written.
+struct RollBackList {
+  std::string names = {};  // changed_directories_list
+  std::string path = {};
+  std::string error = {};  // the reason, when it could not be written
+};
+
+// The message lines for a stopped run too large to name its directories:
+// how far it got, that the same command with --resume finishes it, and the
+// one command that rolls back, through the list in `list`.
+std::vector<std::string> archive_interruption_message_by_list(const StoppedArchive& run,
+                                                              ShellFamily family,
+                                                              const RollBackList& list);
+
+}  // namespace pairconv

@@ -1,0 +1,45 @@
+// What a run works with besides its options: the disk, the requests to
+// stop, the system's conventions, the files of names, the standard streams
+// and what their terminal is.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include "conventions.h"
+#include "disk.h"
+#include "name_files.h"
+#include "progress.h"
+#include "stop_requests.h"
+#include "text_writer.h"
+
+namespace pairconv {
+
+// What a run works with besides its options. `disk` is the real disk, or
+// for a dry run one that changes nothing. Messages go to `err`, listings to
+// `out`, both through `write_text`; the count is read from `in` when needed,
+// and `in_is_terminal` says that someone is to type it.
+struct RunContext {
+  Disk& disk;
+  // A new disk like `disk`, for each directory of a run with directory
+  // operands (several at a time, each with its own).
+  std::function<std::unique_ptr<Disk>()> new_disk = nullptr;
+  StopRequests& stop_requests;
+  // Where --files0-from, --failed-list and the roll-back list are read and
+  // written; none refuses them.
+  NameFiles* name_files = nullptr;
+  const Conventions& conventions;
+  std::FILE* in;
+  std::FILE* out;
+  std::FILE* err;
+  TextWriter write_text = write_bytes;
+  bool in_is_terminal = false;
+  bool err_is_terminal = false;  // where the progress line is drawn
+  // What that terminal is now: asked at each redraw, since a window is
+  // resized and a job sent to the background while a run goes on.
+  TerminalQueries err_terminal = {};
+  Clock clock = steady_seconds;
+};
+
+}  // namespace pairconv
