@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -11,13 +12,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace pairconv::testing {
 
@@ -102,10 +108,106 @@ std::string without_carriage_returns(std::string text) {
   return result;
 }
 
-std::string drain(int fd) {
+// How long a started program may leave a read or a wait unanswered: far
+// longer than any program of a test runs, even pairconv.exe under Wine on a
+// busy machine, where a run of a few thousand renames can take a minute.
+std::chrono::seconds answer_limit() {
+  return target_is_windows() ? std::chrono::seconds{240} : std::chrono::seconds{60};
+}
+
+// The programs given up on: killed, and not reaped yet. Nothing waits for
+// them again but for their end, which the kill brings.
+std::set<pid_t>& given_up() {
+  static std::set<pid_t> pids;
+  return pids;
+}
+
+// Kills a program that did not answer in time (with its process group,
+// where it has one of its own).
+void kill_unanswering(const RunningProgram& program) {
+  given_up().insert(program.pid);
+  ::kill(program.own_process_group ? -program.pid : program.pid, SIGKILL);
+}
+
+// Fails the test, naming the program and what it did not do in time.
+void report_unanswering(const RunningProgram& program, const std::string& not_done) {
+  ADD_FAILURE() << "`" << program.command << "` (pid " << program.pid << ") did not " << not_done
+                << " within " << answer_limit().count() << " s; killed it";
+}
+
+void give_up(const RunningProgram& program, const std::string& not_done) {
+  kill_unanswering(program);
+  report_unanswering(program, not_done);
+}
+
+// Whether `fd`, a stream of `program`, can be read without blocking: it can
+// once it has data or its end, within the limit; a program that leaves it
+// silent longer is given up on. One given up on gets no more time.
+bool answers(const RunningProgram& program, int fd, const std::string& not_done) {
+  pollfd stream{.fd = fd, .events = POLLIN, .revents = 0};
+  const bool gave_up = given_up().contains(program.pid);
+  const int limit =
+      gave_up ? 0 : static_cast<int>(std::chrono::milliseconds(answer_limit()).count());
+  int ready = 0;
+  while ((ready = ::poll(&stream, 1, limit)) < 0 && errno == EINTR) {
+  }
+  if (ready == 0 && !gave_up) {
+    give_up(program, not_done);
+  }
+  // A failed poll is left to the read to report.
+  return ready != 0;
+}
+
+// Waits until `program` has ended or, with WSTOPPED in `states`, stopped,
+// without reaping it (WNOWAIT), and says which (CLD_EXITED, CLD_STOPPED,
+// ...). A program that does neither within the limit is killed by a
+// watcher, which cannot kill another process by mistake, as the pid stays
+// taken until the wait is over.
+int wait_without_reaping(const RunningProgram& program, int states, const std::string& not_done) {
+  std::mutex mutex;
+  std::condition_variable answered;
+  bool done = false;
+  bool killed = false;
+  std::thread watcher;
+  if (!given_up().contains(program.pid)) {
+    watcher = std::thread([&] {
+      std::unique_lock lock(mutex);
+      if (!answered.wait_for(lock, answer_limit(), [&] { return done; })) {
+        kill_unanswering(program);
+        killed = true;
+      }
+    });
+  }
+  siginfo_t info{};
+  while (::waitid(P_PID, static_cast<id_t>(program.pid), &info, states | WNOWAIT) < 0 &&
+         errno == EINTR) {
+  }
+  {
+    const std::lock_guard lock(mutex);
+    done = true;
+  }
+  answered.notify_one();
+  if (watcher.joinable()) {
+    watcher.join();
+  }
+  if (killed) {
+    report_unanswering(program, not_done);
+  }
+  return info.si_code;
+}
+
+// Reads a stream of `program` to its end, and closes it.
+std::string drain(const RunningProgram& program, int fd, const std::string& not_done) {
   std::string text;
   char buffer[4096];
-  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
+  while (answers(program, fd, not_done)) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got <= 0) {
+      break;
+    }
     text.append(buffer, static_cast<std::size_t>(got));
   }
   ::close(fd);
@@ -369,6 +471,10 @@ pid_t fork_for(RunningProgram& program, const RunOptions& options) {
 RunningProgram start_command(const fs::path& dir, std::vector<std::string> words,
                              const RunOptions& options) {
   RunningProgram program = with_stream_files(options);
+  for (const std::string& word : words) {
+    program.command += (program.command.empty() ? "" : " ") + word;
+  }
+  program.own_process_group = options.own_process_group;
   StreamPipes pipes = open_stream_pipes(options);
   program.pid = fork_for(program, options);
   if (program.pid < 0) {
@@ -394,7 +500,9 @@ RunningProgram start_command(const fs::path& dir, std::vector<std::string> words
 std::string read_listing(const RunningProgram& program, std::size_t bytes) {
   std::string listing;
   char buffer[512];
-  while (listing.size() < bytes) {
+  while (listing.size() < bytes &&
+         answers(program, program.out_pipe,
+                 "write the first " + std::to_string(bytes) + " bytes of its listing")) {
     const ssize_t got =
         ::read(program.out_pipe, buffer, std::min(sizeof buffer, bytes - listing.size()));
     if (got < 0 && errno == EINTR) {
@@ -447,7 +555,8 @@ std::string read_terminal_until(const RunningProgram& program,
                                 const std::function<bool(const std::string& raw)>& done) {
   std::string raw;
   char buffer[4096];
-  while (!done(raw)) {
+  while (!done(raw) &&
+         answers(program, program.terminal, "show what was expected on its terminal")) {
     const ssize_t got = ::read(program.terminal, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) {
       continue;
@@ -484,12 +593,18 @@ std::vector<std::string> with_test_shim(std::vector<std::string> settings) {
 }
 
 void wait_until_stopped(const RunningProgram& program) {
-  int status = 0;
-  pid_t waited = -1;
-  while ((waited = ::waitpid(program.pid, &status, WUNTRACED)) < 0 && errno == EINTR) {
+  const int state = wait_without_reaping(program, WEXITED | WSTOPPED, "stop itself");
+  if (given_up().contains(program.pid)) {
+    return;
   }
-  if (waited != program.pid || !WIFSTOPPED(status)) {
-    ADD_FAILURE() << "the program ended (wait status " << status << ") instead of stopping";
+  if (state != CLD_STOPPED) {
+    // Left for wait_for to reap.
+    ADD_FAILURE() << "`" << program.command << "` ended instead of stopping";
+    return;
+  }
+  // Taken, so that the next wait sees what comes after the stop.
+  int status = 0;
+  while (::waitpid(program.pid, &status, WUNTRACED) < 0 && errno == EINTR) {
   }
 }
 
@@ -497,27 +612,28 @@ RunResult wait_for(const RunningProgram& program) {
   if (program.in_pipe >= 0) {
     ::close(program.in_pipe);
   }
-  // Drained before the wait, as a held program ends only once it can write.
-  std::string listing;
+  // Drained before the wait, as a held program ends only once it can write,
+  // and before the reaping, after which its pid is no longer its own to kill.
+  RunResult result;
   if (program.out_pipe >= 0) {
-    listing = drain(program.out_pipe);
+    result.out = without_carriage_returns(drain(program, program.out_pipe, "end its listing"));
   }
+  if (program.err_pipe >= 0) {
+    result.err = without_carriage_returns(drain(program, program.err_pipe, "end its errors"));
+  }
+  wait_without_reaping(program, WEXITED, "end");
   int wait_status = 0;
   while (::waitpid(program.pid, &wait_status, 0) < 0 && errno == EINTR) {
   }
+  given_up().erase(program.pid);
   if (program.terminal >= 0) {
     ::close(program.terminal);
   }
-  RunResult result;
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-  if (program.out_pipe >= 0) {
-    result.out = without_carriage_returns(listing);
-  } else {
+  if (program.out_pipe < 0) {
     result.out = without_carriage_returns(read_file(program.out_file));
   }
-  if (program.err_pipe >= 0) {
-    result.err = without_carriage_returns(drain(program.err_pipe));
-  } else {
+  if (program.err_pipe < 0) {
     result.err = without_carriage_returns(read_file(program.err_file));
   }
   std::error_code ignored;

@@ -71,8 +71,16 @@ struct RunResult {
 };
 
 // A started pairconv that has not been waited for.
+//
+// Every read of its output and every wait for it gives up after a minute
+// without an answer (four under Wine), far longer than any test needs: the
+// program is then killed and the test fails, naming the command, instead of
+// hanging until CTest stops the whole test. No test waits on that limit: it
+// only ends a hang.
 struct RunningProgram {
   pid_t pid = -1;
+  std::string command{};  // as started, for the message on a hang
+  bool own_process_group = false;
   std::filesystem::path in_file;
   std::filesystem::path out_file;
   std::filesystem::path err_file;

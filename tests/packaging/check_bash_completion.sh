@@ -29,6 +29,7 @@ touch "$tree/1.in" "$tree/1.ans" "$tree/setup.txt"
 
 cat >"$scratch/checks.bash" <<'EOF'
 cd "$TREE"
+LC_ALL=C
 completion_function() { complete -p "$@" 2>/dev/null | sed -n 's/.* -F \([^ ]*\) .*/\1/p'; }
 loader=$(completion_function -D)
 if [ -z "$loader" ]; then
@@ -50,7 +51,8 @@ echo "loaded from ${from#"$ROOT"}"
 failures=0
 # check EXPECTED WORD...: the words as bash splits the line (it splits
 # "--count=a" into "--count", "=" and "a"), the last one being completed;
-# EXPECTED is the sorted offers joined by "|".
+# EXPECTED is the sorted offers joined by "|". They are sorted here, byte by
+# byte as `LC_ALL=C sort` does, with no process started for each case.
 check() {
   local expected=$1
   shift
@@ -58,8 +60,17 @@ check() {
   COMP_CWORD=$(($# - 1))
   COMPREPLY=()
   "$function" pairconv "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+  local offer i sorted=()
+  for offer in "${COMPREPLY[@]}"; do
+    for ((i = ${#sorted[@]}; i > 0; i--)); do
+      [[ ${sorted[i - 1]} > $offer ]] || break
+      sorted[i]=${sorted[i - 1]}
+    done
+    sorted[i]=$offer
+  done
   local got
-  got=$( ((${#COMPREPLY[@]})) && printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort | paste -sd '|' || true)
+  printf -v got '%s|' "${sorted[@]}"
+  got=${got%|}
   if [ "$got" != "$expected" ]; then
     echo "completing '$*': offered '$got', expected '$expected'"
     failures=$((failures + 1))

@@ -6,8 +6,9 @@
 # desktop sessions do, or with a ~/.config/fish/config.fish holding the line
 # the README gives. Every directory of the fish_complete_path it ends up with
 # is then moved into the scratch root, so fish finds pairconv's completion only
-# if it is installed where fish looks; and fish is asked what it offers for
-# command lines being typed (complete -C), as it does on Tab.
+# if it is installed where fish looks; and one fish for each setting is asked
+# what it offers for each command line being typed (complete -C), as it does
+# on Tab.
 # Usage: check_fish_completion.sh CMAKE BUILD_DIR
 # Exits with 77 when fish is not installed.
 set -euo pipefail
@@ -37,14 +38,38 @@ row=0
 # check EXPECTED LINE: EXPECTED is the sorted offers (without their
 # descriptions) joined by "|".
 check() {
-  local expected=$1 line=$2 got
+  expected+=("$1")
+  lines+=("$2")
+}
+
+# complete: asks one fish, set up for the row, what it offers for each of
+# $lines, and compares.
+complete() {
+  printf '%s\n' "${lines[@]}" >"$scratch/lines"
+  local results=() offers=() line got i=0
   # fish loads a command's completion only when the command is there.
-  got=$(env -i PATH="$root$prefix/bin:$PATH" HOME="$home" ${xdg_data_dirs:+XDG_DATA_DIRS="$xdg_data_dirs"} \
-    ROOT="$root" LINE="$line" fish -c '
+  mapfile -t results < <(env -i PATH="$root$prefix/bin:$PATH" HOME="$home" \
+    ${xdg_data_dirs:+XDG_DATA_DIRS="$xdg_data_dirs"} ROOT="$root" TYPED_LINES="$scratch/lines" fish -c '
       set fish_complete_path $ROOT$fish_complete_path
-      complete -C "$LINE"' | cut -f1 | LC_ALL=C sort | paste -sd '|')
-  if [ "$got" != "$expected" ]; then
-    echo "with $prefix, $kind: completing '$line': offered '$got', expected '$expected'"
+      for line in (cat $TYPED_LINES)
+        complete -C "$line"
+        echo "<<end>>"
+      end' </dev/null)
+  for line in "${results[@]}"; do
+    if [ "$line" != "<<end>>" ]; then
+      offers+=("${line%%$'\t'*}")
+      continue
+    fi
+    got=$( ((${#offers[@]})) && printf '%s\n' "${offers[@]}" | LC_ALL=C sort | paste -sd '|' || true)
+    if [ $i -lt ${#lines[@]} ] && [ "$got" != "${expected[i]}" ]; then
+      echo "with $prefix, $kind: completing '${lines[i]}': offered '$got', expected '${expected[i]}'"
+      failures=$((failures + 1))
+    fi
+    offers=()
+    i=$((i + 1))
+  done
+  if [ $i -ne ${#lines[@]} ]; then
+    echo "with $prefix, $kind: fish answered $i of ${#lines[@]} command lines"
     failures=$((failures + 1))
   fi
 }
@@ -63,6 +88,8 @@ while IFS='|' read -r prefix kind xdg_data_dirs config; do
   mkdir -p "$home/.config/fish"
   printf '%s\n' "$config" >"$home/.config/fish/config.fish"
 
+  expected=()
+  lines=()
   check '--count=auto' 'pairconv --count='
   check '--count=auto' 'pairconv --count=a'
   check 'auto' 'pairconv -c '
@@ -87,6 +114,7 @@ while IFS='|' read -r prefix kind xdg_data_dirs config; do
   check '-old/|set one/|sets/' 'pairconv -n -- -c '
   # Every long option that --help lists, and no other.
   check "$(help_options "$root$prefix/bin/pairconv")" 'pairconv --'
+  complete
   echo "fish completion with $prefix, $kind: checked"
 done <<EOF
 /usr|no XDG_DATA_DIRS||

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Installs pairconv as `cmake --install` does, with the prefix of an install
 # from source (/usr/local) and with that of the .deb (/usr), each into a
-# scratch DESTDIR. Then, for each, starts an interactive zsh configured as on
+# scratch DESTDIR. Then, for each, starts one interactive zsh configured as on
 # Debian (its own fpath, /etc/zsh/zshrc, and a ~/.zshrc holding only the line
 # the README gives to turn completion on) with the scratch root put in front
 # of every directory of the fpath, so that zsh finds the completion only if it
-# is installed where zsh looks. On a pseudo-terminal (zsh/zpty) it types
-# command lines and presses Tab, and checks what zsh offers and that the
-# completion came from the installed file. compadd is wrapped so that every
-# match zsh would offer is printed, between two marker lines, and the shell
-# exits once completion is done.
+# is installed where zsh looks. On a pseudo-terminal (zsh/zpty) it types each
+# command line in turn and presses Tab, and checks what zsh offers and that
+# the completion came from the installed file. compadd is wrapped so that
+# every match zsh would offer is printed, between two marker lines; then the
+# completion inserts and lists nothing, and the line is cleared for the next.
 # Usage: check_zsh_completion.sh CMAKE BUILD_DIR
 # Exits with 77 when zsh is not installed.
 set -euo pipefail
@@ -51,33 +51,39 @@ start() { print -r -- "<<start>>" }
 finish() {
   print -r -- "from:${functions_source[_pairconv]-}"
   print -r -- "<<end>>"
-  exit
+  # The line stays as typed, with no list below it, for ^U to clear.
+  compstate[insert]=
+  compstate[list]=
+  # The completion system empties both after each use.
+  compprefuncs=(start)
+  comppostfuncs=(finish)
 }
 compprefuncs=(start)
 comppostfuncs=(finish)
 print -r -- "<<ready>>"
 EOF
 
-# complete LINE: two lines, what zsh offers for LINE (sorted, joined by "|"),
-# and the file _pairconv came from.
-complete() {
-  HOME=$zdotdir ZDOTDIR=$zdotdir SETUP=$scratch/setup.zsh LINE=$1 zsh -f -c '
-    zmodload zsh/zpty
-    zpty shell "zsh -i"
-    zpty -w shell "source $SETUP"
-    local out
-    until [[ $out == *"<<ready>>"* ]]; do zpty -r shell out; done
-    zpty -w -n shell "$LINE"$'"'"'\t'"'"'
-    local all=
-    until [[ $all == *"<<end>>"* ]]; do zpty -r shell out; all+=$out; done
-    zpty -d shell
-    all=${all//$'"'"'\r'"'"'/}
-    all=${all#*<<start>>}
-    all=${all%%<<end>>*}
-    print -rl -- ${(M)${(f)all}:#offer:*} | sed "s/^offer://" | LC_ALL=C sort -u | paste -sd "|"
-    print -r -- ${${(M)${(f)all}:#from:*}#from:}
-  '
-}
+# Types each line of $TYPED_LINES into one zsh on a pseudo-terminal and
+# prints, for each, two lines: what zsh offers (sorted, joined by "|"), and
+# the file _pairconv came from.
+cat >"$scratch/type.zsh" <<'EOF'
+zmodload zsh/zpty
+zpty shell "zsh -i"
+zpty -w shell "source $SETUP"
+local out line all
+until [[ $out == *"<<ready>>"* ]]; do zpty -r shell out; done
+for line in "${(@f)$(<$TYPED_LINES)}"; do
+  zpty -w -n shell $'\C-u'"$line"$'\t'
+  all=
+  until [[ $all == *"<<end>>"* ]]; do zpty -r shell out; all+=$out; done
+  all=${all//$'\r'/}
+  all=${all#*<<start>>}
+  all=${all%%<<end>>*}
+  print -rl -- ${(M)${(f)all}:#offer:*} | sed "s/^offer://" | LC_ALL=C sort -u | paste -sd "|"
+  print -r -- ${${(M)${(f)all}:#from:*}#from:}
+done
+zpty -d shell
+EOF
 
 # help_options PAIRCONV: the long options PAIRCONV --help lists, sorted and
 # joined by "|".
@@ -87,19 +93,11 @@ help_options() {
 }
 
 failures=0
+# check EXPECTED LINE: typing LINE and Tab, zsh offers EXPECTED (sorted,
+# joined by "|"), from the installed completion.
 check() {
-  local expected=$1 line=$2 result
-  result=$(complete "$line")
-  if [ "$(sed -n 1p <<<"$result")" != "$expected" ]; then
-    echo "with $prefix: completing '$line': offered '$(sed -n 1p <<<"$result")', expected '$expected'"
-    failures=$((failures + 1))
-  fi
-  local from
-  from=$(sed -n 2p <<<"$result")
-  if [ -n "$expected" ] && [[ $from != "$root"/* ]]; then
-    echo "with $prefix: the completion came from '$from', not from the install in $root"
-    failures=$((failures + 1))
-  fi
+  expected+=("$1")
+  lines+=("$2")
 }
 
 for prefix in /usr/local /usr; do
@@ -113,8 +111,9 @@ for prefix in /usr/local /usr; do
   # directory of zsh's own fpath.
   printf '%s\n' 'fpath=($PAIRCONV_ROOT${^fpath} $fpath)' >"$zdotdir/.zshenv"
   printf '%s\n' "$compinit_line" >"$zdotdir/.zshrc"
-  export PAIRCONV_ROOT=$root
 
+  expected=()
+  lines=()
   check auto 'pairconv --count='
   check auto 'pairconv --count=a'
   check auto 'pairconv -c '
@@ -140,6 +139,28 @@ for prefix in /usr/local /usr; do
   check '-old|set\ one|sets' 'pairconv -n -- -c '
   # Every long option that --help lists, and no other.
   check "$(help_options "$root$prefix/bin/pairconv")" 'pairconv --'
+
+  printf '%s\n' "${lines[@]}" >"$scratch/lines"
+  results=()
+  mapfile -t results < <(HOME=$zdotdir ZDOTDIR=$zdotdir PAIRCONV_ROOT=$root SETUP=$scratch/setup.zsh \
+    TYPED_LINES=$scratch/lines zsh -f "$scratch/type.zsh")
+  if [ ${#results[@]} -ne $((2 * ${#lines[@]})) ]; then
+    echo "with $prefix: zsh gave ${#results[@]} lines for ${#lines[@]} command lines:"
+    printf '  %s\n' "${results[@]}"
+    failures=$((failures + 1))
+    continue
+  fi
+  for i in "${!lines[@]}"; do
+    offered=${results[2 * i]} from=${results[2 * i + 1]}
+    if [ "$offered" != "${expected[i]}" ]; then
+      echo "with $prefix: completing '${lines[i]}': offered '$offered', expected '${expected[i]}'"
+      failures=$((failures + 1))
+    fi
+    if [ -n "${expected[i]}" ] && [[ $from != "$root"/* ]]; then
+      echo "with $prefix: completing '${lines[i]}': the completion came from '$from', not from the install in $root"
+      failures=$((failures + 1))
+    fi
+  done
   echo "zsh completion installed with prefix $prefix: $(find "$root" -name _pairconv | sed "s|^$root||")"
 done
 
