@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 #include "console.h"
@@ -41,20 +42,18 @@ std::vector<std::string> unclean_account(std::size_t named, std::vector<UncleanD
   std::vector<std::string> lines{with_thousands(static_cast<std::int64_t>(unclean.size())) +
                                  " of " + with_thousands(static_cast<std::int64_t>(named)) +
                                  " directories named did not come out clean:"};
-  for (const Group& group : groups) {
-    lines.push_back("  " + group.reason + ": " + group.names +
-                    (group.more > 0 ? " and " + with_thousands(group.more) + " more" : ""));
-  }
+  std::transform(groups.begin(), groups.end(), std::back_inserter(lines), [](const Group& group) {
+    return "  " + group.reason + ": " + group.names +
+           (group.more > 0 ? " and " + with_thousands(group.more) + " more" : "");
+  });
   return lines;
 }
 
 std::string unclean_list(const std::vector<UncleanDirectory>& unclean,
                          const std::function<std::string(std::size_t)>& name_of) {
-  std::vector<std::size_t> indexes;
-  indexes.reserve(unclean.size());
-  for (const UncleanDirectory& directory : unclean) {
-    indexes.push_back(directory.index);
-  }
+  std::vector<std::size_t> indexes(unclean.size());
+  std::transform(unclean.begin(), unclean.end(), indexes.begin(),
+                 [](const UncleanDirectory& directory) { return directory.index; });
   std::sort(indexes.begin(), indexes.end());
   std::string list;
   for (const std::size_t index : indexes) {

@@ -75,8 +75,8 @@ void Console::release() {
   if (!turn_.owns_lock()) {
     turn_ = std::unique_lock<std::mutex>(output_->turn);
   }
-  for (const auto& [stream, text] : std::exchange(held_, {})) {
-    write_now(stream, text);
+  for (const auto& [stream, held_text] : std::exchange(held_, {})) {
+    write_now(stream, held_text);
   }
   held_bytes_ = 0;
   turn_ = {};

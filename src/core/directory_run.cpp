@@ -132,8 +132,8 @@ DirectoryOutcome work_in_directory(const Options& options, const DirectoryWork& 
         return refused(console, "interrupted before any rename");
       }
       const Listing listing(console, options.dry_run, options.verbose);
-      const bool removed = settle_manifest_after_undo(disk, console, listing, 0, std::nullopt,
-                                                      true, manifest_torn);
+      const bool removed =
+          settle_manifest_after_undo(disk, console, listing, 0, std::nullopt, true, manifest_torn);
       return {.status = removed ? kExitSuccess : kExitFailure,
               .started = true,
               .trouble = removed ? "" : console.first_error(),

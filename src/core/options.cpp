@@ -174,6 +174,7 @@ const OptionDefinition* find_short(char name) {
 // `after`; nothing where the build names no address.
 std::string bug_report_line(std::string_view before, std::string_view after) {
   const std::string_view address(PAIRCONV_BUG_REPORTS, sizeof PAIRCONV_BUG_REPORTS - 1);
+  // cppcheck-suppress knownConditionTrueFalse ; empty only where the build names none
   if (address.empty()) {
     return "";
   }

@@ -81,7 +81,9 @@ TEST(ParseArguments, NamesWhatIsWrong) {
        "from it too; give it with --count",
        true},
       {{"--files0-from="}, "invalid list of directories ''", true},
-      {{"--f=x"}, "option '--f' is ambiguous; possibilities: '--failed-list' '--files0-from'", true},
+      {{"--f=x"},
+       "option '--f' is ambiguous; possibilities: '--failed-list' '--files0-from'",
+       true},
   };
   for (const auto& c : cases) {
     const ParsedArguments parsed = parse_arguments(c.arguments);
