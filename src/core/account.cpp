@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <iterator>
 #include <string_view>
 
 #include "console.h"
@@ -42,7 +41,8 @@ std::vector<std::string> unclean_account(std::size_t named, std::vector<UncleanD
   std::vector<std::string> lines{with_thousands(static_cast<std::int64_t>(unclean.size())) +
                                  " of " + with_thousands(static_cast<std::int64_t>(named)) +
                                  " directories named did not come out clean:"};
-  std::transform(groups.begin(), groups.end(), std::back_inserter(lines), [](const Group& group) {
+  lines.resize(1 + groups.size());
+  std::transform(groups.begin(), groups.end(), lines.begin() + 1, [](const Group& group) {
     return "  " + group.reason + ": " + group.names +
            (group.more > 0 ? " and " + with_thousands(group.more) + " more" : "");
   });
