@@ -118,7 +118,10 @@ constexpr const char* kSameCommandFinishes = "or run the same command again with
 }  // namespace
 
 bool fits_a_screen(const std::vector<std::string>& lines) {
-  return lines.size() <= kMostWayOutLines &&
+  std::size_t characters = 0;
+  std::for_each(lines.begin(), lines.end(),
+                [&](const std::string& line) { characters += line.size(); });
+  return lines.size() <= kMostWayOutLines && characters <= kMostWayOutCharacters &&
          std::all_of(lines.begin(), lines.end(),
                      [](const std::string& line) { return line.size() <= kLongestCommand; });
 }

@@ -48,8 +48,10 @@ std::vector<std::string> archive_interruption_message(const StoppedArchive& run,
 // The longest command line cmd.exe takes; a printed command is never longer,
 // so that it can be pasted on every system.
 inline constexpr std::size_t kLongestCommand = 8191;
-// The most lines the way out takes, so that it stays on one screen.
+// The most lines the way out takes, and the most characters in all, so
+// that it stays on one screen (24 rows of 80 columns, and some to spare).
 inline constexpr std::size_t kMostWayOutLines = 8;
+inline constexpr std::size_t kMostWayOutCharacters = 1600;
 
 // Whether the message fits a screen and each of its commands a command line.
 bool fits_a_screen(const std::vector<std::string>& lines);

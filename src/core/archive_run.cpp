@@ -328,6 +328,10 @@ int run_archive(const Options& given, const RunContext& context, Console& consol
       return kExitUsage;
     }
     if (names->empty()) {
+      // An old list of failures would be retried as if it were this run's.
+      if (given.failed_list && context.name_files != nullptr) {
+        (void)context.name_files->write(*given.failed_list, "");
+      }
       console.error("no directories named in " + quoted(*given.files0_from) + "; nothing to do");
       return kExitSuccess;
     }
