@@ -129,10 +129,7 @@ bool fits_a_screen(const std::vector<std::string>& lines) {
 std::string changed_directories_list(const StoppedArchive& run) {
   std::string list;
   for (const TouchedDirectory& touched : run.touched) {
-    // An undo that moved nothing in a directory without a manifest left
-    // nothing to convert back.
-    if (!pass_way_out(run.undo, touched.count, touched.last_pair_moved, touched.recorded)
-             .roll_back.empty()) {
+    if (touched.changed) {
       list += touched.name;
       list += '\0';
     }
@@ -191,7 +188,7 @@ std::vector<std::string> archive_interruption_message(const StoppedArchive& run,
     if (touched.in_progress) {
       forward.add({way_out.finish}, touched.name);
     }
-    if (!way_out.roll_back.empty()) {
+    if (touched.changed && !way_out.roll_back.empty()) {
       backward.add(way_out.roll_back, touched.name);
     }
   }

@@ -20,6 +20,9 @@ namespace pairconv {
 struct TouchedDirectory {
   std::string name = {};  // as the user gave it
   bool in_progress = false;
+  // This run moved a file in it or took away its manifest; the roll-back
+  // leaves alone what an earlier run did in the others.
+  bool changed = false;
   int count = 0;
   std::optional<int> recorded = {};  // what .info recorded when an undo started
   std::int64_t renames_tried = 0;

@@ -36,6 +36,7 @@ struct Record {
   enum class State : std::uint8_t { kNotStarted, kDone, kStopped };
   State state = State::kNotStarted;
   bool started = false;  // its pass began
+  bool changed = false;  // this run moved a file in it or took away its manifest
   bool has_recorded = false;
   int count = 0;
   int recorded = 0;  // what .info recorded when an undo started, with has_recorded
@@ -163,6 +164,7 @@ class Archive {
     }
     Record& record = records_[index];
     record.started = outcome.started;
+    record.changed = outcome.changed;
     record.count = outcome.count;
     record.has_recorded = outcome.recorded.has_value();
     record.recorded = outcome.recorded.value_or(0);
@@ -226,6 +228,7 @@ StoppedArchive stopped_archive(const Options& options, const Archive& archive,
       stopped.touched.push_back(
           {.name = name,
            .in_progress = record.state == Record::State::kStopped,
+           .changed = record.changed,
            .count = record.count,
            .recorded = record.has_recorded ? std::optional<int>(record.recorded) : std::nullopt,
            .renames_tried = stop.renames_tried,
@@ -239,6 +242,14 @@ StoppedArchive stopped_archive(const Options& options, const Archive& archive,
 
 int default_jobs(unsigned processors) {
   return static_cast<int>(std::clamp(4 * processors, 4U, 16U));
+}
+
+std::size_t jobs_within(std::size_t descriptors_free) {
+  // A job holds its directory (which is also its lock) and the descriptor
+  // set aside for its manifest; one more leaves room for a listing or a
+  // link made in place of a rename.
+  constexpr std::size_t kDescriptorsPerJob = 3;
+  return std::max<std::size_t>(1, descriptors_free / kDescriptorsPerJob);
 }
 
 namespace {
@@ -275,6 +286,10 @@ std::optional<std::vector<std::string>> listed_directories(const std::string& li
   return names;
 }
 
+// The list a roll-back reads, hidden so that a later `pairconv -- *` where
+// it lies does not take it for a directory to convert.
+constexpr const char* kRollBackListStem = ".pairconv-roll-back";
+
 // The way out of an interrupted run: the commands themselves where they fit
 // a screen, else the same command with --resume and a list to roll back by.
 std::vector<std::string> way_out(const StoppedArchive& stopped, const RunContext& context) {
@@ -288,7 +303,7 @@ std::vector<std::string> way_out(const StoppedArchive& stopped, const RunContext
     list.error = "no file can be written here";
   } else if (!list.names.empty()) {
     if (const SysError error =
-            context.name_files->write_new("pairconv-roll-back", list.names, list.path);
+            context.name_files->write_new(kRollBackListStem, list.names, list.path);
         error != 0) {
       list.error = context.name_files->describe_error(error);
     }
@@ -352,9 +367,11 @@ int run_archive(const Options& given, const RunContext& context, Console& consol
   OutputState output;
   console.share_output(output);
   const auto jobs = std::min<std::size_t>(
-      directories, options.jobs > 0 ? static_cast<std::size_t>(options.jobs)
-                                    : static_cast<std::size_t>(
-                                          default_jobs(std::thread::hardware_concurrency())));
+      {directories,
+       options.jobs > 0
+           ? static_cast<std::size_t>(options.jobs)
+           : static_cast<std::size_t>(default_jobs(std::thread::hardware_concurrency())),
+       jobs_within(context.descriptors_free)});
   Archive archive(options, context, progress_line, progress, output, count_read_once, jobs);
   std::vector<std::thread> helpers;
   for (std::size_t job = 1; job < jobs; ++job) {

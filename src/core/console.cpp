@@ -10,10 +10,14 @@ bool write_bytes(std::FILE* stream, std::string_view text) {
 }
 
 void Console::set_directory(const std::string& directory, std::string_view separator) {
+  directory_ = directory;
   prefix_ = joined_path(directory, "", separator);
 }
 
 std::string Console::quoted(std::string_view name) const {
+  if (name == "." && !directory_.empty()) {
+    return pairconv::quoted(directory_);
+  }
   return pairconv::quoted(prefix_ + std::string(name));
 }
 

@@ -57,7 +57,8 @@ class Console {
   // The first message given by error(), without the program's name.
   [[nodiscard]] const std::string& first_error() const { return first_error_; }
 
-  // The file `name` of the working directory, quoted for a message.
+  // The file `name` of the working directory, quoted for a message; "."
+  // is the directory itself, by the name the user gave it.
   [[nodiscard]] std::string quoted(std::string_view name) const;
 
   // One message line, "pairconv: message". Standard output is flushed first,
@@ -90,6 +91,7 @@ class Console {
   std::FILE* out_;
   std::FILE* err_;
   TextWriter write_text_;
+  std::string directory_;  // as the user gave it; empty for the current one
   std::string prefix_;
   OutputState own_output_;
   OutputState* output_ = &own_output_;

@@ -9,15 +9,17 @@
 namespace pairconv {
 
 std::optional<int> count_from_directory(Disk& disk, Direction direction, bool resume,
-                                        Console& console) {
+                                        Console& console, std::string& reason) {
   PresentPairs present;
   if (const SysError error = count_present_pairs(direction, resume, disk, present); error != 0) {
     console.error("cannot read directory " + console.quoted("."), disk.describe_error(error));
+    reason = "cannot read the directory: " + disk.describe_error(error);
     return std::nullopt;
   }
   if (present.status == PresentPairs::Status::kOk) {
     return present.count;
   }
+  reason = "no valid count";
   console.error(refusal_message(present, direction, resume,
                                 [&](std::string_view name) { return console.quoted(name); }));
   return std::nullopt;
@@ -92,7 +94,9 @@ std::optional<int> recorded_count(Disk& disk, const Console& console, std::strin
               " is not a manifest: it is empty, as a crash leaves one not yet on the disk (give "
               "the count with --count=N or --count=auto)";
   } else if (malformed) {
-    problem = manifest + " is not a manifest (expected the count and 1000 on two lines)";
+    problem = manifest +
+              " is not a manifest (expected the count and 1000 on two lines; give the count with "
+              "--count=N or --count=auto)";
   } else {
     return count;
   }

@@ -13,9 +13,11 @@
 
 namespace pairconv {
 
-// The complete pairs present in the working directory.
+// The complete pairs present in the working directory; when there is no
+// count to be had, nothing, with the reason in words that name no file in
+// `reason` (that the directory could not be read, or "no valid count").
 std::optional<int> count_from_directory(Disk& disk, Direction direction, bool resume,
-                                        Console& console);
+                                        Console& console, std::string& reason);
 
 // The count on standard input, read as scanf("%d") reads it. Read from a
 // terminal (`from_terminal`), the wait for it is said first, once.

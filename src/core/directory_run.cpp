@@ -19,14 +19,17 @@ namespace pairconv {
 
 namespace {
 
-// The count the user asked for; nothing (after saying why) when there is none.
+// The count the user asked for; nothing (after saying why, with the reason
+// for the account in `reason`) when there is none.
 std::optional<int> resolve_count(const Options& options, Direction direction,
-                                 const DirectoryWork& work, const std::optional<int>& recorded) {
+                                 const DirectoryWork& work, const std::optional<int>& recorded,
+                                 std::string& reason) {
+  reason = "no valid count";
   switch (options.count_source) {
     case CountSource::kArgument:
       return options.count;
     case CountSource::kAuto:
-      return count_from_directory(work.disk, direction, options.resume, work.console);
+      return count_from_directory(work.disk, direction, options.resume, work.console, reason);
     case CountSource::kDefault:
       break;
   }
@@ -144,9 +147,11 @@ DirectoryOutcome work_in_directory(const Options& options, const DirectoryWork& 
       return refused(console, "no count: no readable .info to read it from");
     }
   }
-  const std::optional<int> count = resolve_count(options, direction, work, recorded);
+  std::string no_count_reason;
+  const std::optional<int> count =
+      resolve_count(options, direction, work, recorded, no_count_reason);
   if (!count) {
-    return refused(console, "no valid count");
+    return refused(console, no_count_reason);
   }
   const Listing listing(console, options.dry_run, options.verbose);
   // From here on a request to stop waits for the rename in progress; one
@@ -194,6 +199,7 @@ DirectoryOutcome work_in_directory(const Options& options, const DirectoryWork& 
       },
       [&] { return work.stop_requests.requested_signal() != 0; }, &absent);
 
+  outcome.changed = summary.moved > 0;
   if (summary.stopped) {
     outcome.status = 128 + work.stop_requests.requested_signal();
     outcome.stopped = StoppedRun{work.directory, options.undo,    options.dry_run,        *count,
@@ -205,6 +211,11 @@ DirectoryOutcome work_in_directory(const Options& options, const DirectoryWork& 
                                                 summary.failed == 0, manifest_torn)
                    : write_manifest_after_conversion(disk, console, listing, *count,
                                                      work.conventions.text_line_end);
+  if (options.undo && recorded && manifest_done &&
+      manifest_after_undo(summary.failed == 0, recorded, *count, manifest_torn) ==
+          ManifestAfterUndo::kRemoved) {
+    outcome.changed = true;
+  }
   outcome.trouble = trouble_after_pass(summary, manifest_done, console);
   outcome.reason = summary.failed != 0 ? "some renames failed"
                    : !manifest_done    ? (options.undo ? "the manifest could not be removed"

@@ -35,8 +35,11 @@ struct DirectoryWork {
 
 // What came of one directory.
 struct DirectoryOutcome {
-  int status = 0;                    // the exit status a run of this directory alone ends with
-  bool started = false;              // its pass began: something may have changed
+  int status = 0;        // the exit status a run of this directory alone ends with
+  bool started = false;  // its pass began: something may have changed
+  // This run moved a file in it or took away its manifest: rolling the run
+  // back has something to undo here.
+  bool changed = false;
   int count = 0;                     // the count it worked with, once known
   std::optional<int> recorded = {};  // what .info recorded when an undo started
   // Why it did not come out clean, in one line; empty when it did.

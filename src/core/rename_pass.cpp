@@ -23,6 +23,7 @@ PassSummary run_rename_pass(Direction direction, int first_pair, int last_pair,
     ++(result.error == 0 ? summary.succeeded : summary.failed);
     if (result.error == 0) {
       summary.last_pair_moved = pair;
+      summary.moved += result.already_in_place ? 0 : 1;
     }
     listener(from, to, result);
     return true;

@@ -44,6 +44,8 @@ inline constexpr int kMissingPairsNamed = 10;
 
 struct PassSummary {
   std::int64_t succeeded = 0;
+  // Of those, the files this pass moved itself (not found in place already).
+  std::int64_t moved = 0;
   std::int64_t last_pair_moved = 0;  // the highest pair with a file now under its new name
   std::int64_t failed = 0;
   bool stopped = false;  // the stop check ended the pass before its last rename

@@ -3,8 +3,10 @@
 // and what their terminal is.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "conventions.h"
@@ -35,6 +37,9 @@ struct RunContext {
   std::FILE* err;
   TextWriter write_text = write_bytes;
   bool in_is_terminal = false;
+  // How many more files the process may open: a run with directory
+  // operands starts no more jobs than that leaves each enough for.
+  std::size_t descriptors_free = std::numeric_limits<std::size_t>::max();
   bool err_is_terminal = false;  // where the progress line is drawn
   // What that terminal is now: asked at each redraw, since a window is
   // resized and a job sent to the background while a run goes on.

@@ -9,16 +9,27 @@ std::string quoted(std::string_view text) {
     const auto byte = static_cast<unsigned char>(c);
     return byte < 0x20 || byte == 0x7F;
   };
+  const bool has_control = std::any_of(text.begin(), text.end(), is_control);
+  const bool has_quote = text.find('\'') != std::string_view::npos;
+  // As coreutils: a name with an apostrophe goes in double quotes where
+  // nothing in it means more inside them, so that it reads as it is.
+  if (!has_control && has_quote && text.find_first_of("\"$`\\!") == std::string_view::npos) {
+    std::string double_quoted(1, '"');
+    double_quoted += text;
+    double_quoted += '"';
+    return double_quoted;
+  }
   // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "'" + string.
   std::string quoted_text(1, '\'');
-  if (std::none_of(text.begin(), text.end(), is_control)) {
+  if (!has_control && !has_quote) {
     quoted_text += text;
     quoted_text += '\'';
     return quoted_text;
   }
   // A name holding a line break would split its message: the control
   // characters go outside the quotes as $'\n' (as a shell reads it back),
-  // so every message stays one line.
+  // so every message stays one line; an apostrophe is closed, escaped and
+  // reopened.
   bool in_quotes = true;
   for (const char c : text) {
     if (is_control(c)) {

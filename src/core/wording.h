@@ -13,7 +13,9 @@ namespace pairconv {
 std::string joined_path(std::string_view directory, std::string_view name,
                         std::string_view separator);
 
-// `text` in single quotes, the way messages name a file or directory.
+// `text` quoted the way messages name a file or directory, as a shell would
+// read it back: in single quotes, in double quotes when it holds an
+// apostrophe and nothing special to them, and on one line whatever it holds.
 std::string quoted(std::string_view text);
 
 // `number` with its thousands separated by commas: 1,234,567.

@@ -3,6 +3,7 @@
 // Defined once for POSIX and once for Windows.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ void ensure_standard_streams_open();
 // fail with an error instead of ending the process, so the work goes on
 // without its listing, and a manifest that cannot be written is reported.
 void keep_running_when_writes_fail();
+
+// How many more files this process may open before its limit (ulimit -n);
+// the largest std::size_t where that is far beyond any run's needs.
+std::size_t descriptors_free();
 
 // Whether standard input is a terminal, where someone is to type the count.
 bool standard_input_is_terminal();

@@ -251,26 +251,25 @@ TEST(Archive, AListFileInAndTheUncleanOnesOut) {
   EXPECT_EQ(read_file(root / "failed"), "");
 }
 
-// With few descriptors and many jobs, a directory whose manifest cannot be
-// secured is left as it was, never renamed without its .info.
-TEST(Archive, ShortOfDescriptorsADirectoryIsWholeEitherWay) {
+// With few descriptors, the run starts no more jobs than they serve, and
+// every directory is converted, however many jobs were asked for.
+TEST(Archive, ShortOfDescriptorsTheRunStartsFewerJobs) {
   SKIP_ON_WINDOWS("sets ulimit -n");
-  TempDir root;
-  std::string operands;
-  for (int index = 0; index < 60; ++index) {
-    make_archive(root.path(), {"d" + std::to_string(index)}, 2);
-    operands += " d" + std::to_string(index);
-  }
-  const std::string script =
-      "ulimit -n 12 && exec '" + pairconv_command().front() + "' -j 64 -c 2" + operands;
-  const RunResult result = wait_for(start_command(root.path(), {"sh", "-c", script}));
-  EXPECT_LE(result.status, 2) << result.err;
-  fs::create_directory(root / "original");
-  make_pairs(root / "original", 2);
-  const Tree original = read_tree(root / "original");
-  for (int index = 0; index < 60; ++index) {
-    const Tree tree = read_tree(root / ("d" + std::to_string(index)));
-    EXPECT_TRUE(tree == converted_tree(2) || tree == original) << "d" << index;
+  for (const char* limit : {"12", "8"}) {
+    TempDir root;
+    std::string operands;
+    for (int index = 0; index < 60; ++index) {
+      make_archive(root.path(), {"d" + std::to_string(index)}, 2);
+      operands += " d" + std::to_string(index);
+    }
+    const std::string script = std::string("ulimit -n ") + limit + " && exec '" +
+                               pairconv_command().front() + "' -j 64 -c 2" + operands;
+    const RunResult result = wait_for(start_command(root.path(), {"sh", "-c", script}));
+    EXPECT_EQ(result.status, 0) << "ulimit -n " << limit << ": " << result.err;
+    for (int index = 0; index < 60; ++index) {
+      EXPECT_EQ(read_tree(root / ("d" + std::to_string(index))), converted_tree(2))
+          << "ulimit -n " << limit << ", d" << index;
+    }
   }
 }
 

@@ -184,6 +184,47 @@ TEST(ArchiveRun, ARequestToStopLeavesTheOtherDirectoriesUnstarted) {
             "pairconv: to roll back: pairconv --resume --count=3 -- a b\n");
 }
 
+// The roll-back of a resumed run, or of one whose renames failed, undoes
+// only the directories it moved files in: not those it found converted.
+TEST(ArchiveRun, ARollBackLeavesWhatAnEarlierRunDid) {
+  FakeArchive archive;
+  StopOnFlag requests;
+  FakeDisk& done_before = archive.add("done-before", {});
+  for (const auto& [file, contents] : converted_tree(2)) {
+    done_before.add(file, contents);
+  }
+  archive.add("taken", pairs(2)).before = [](const std::string& call) {
+    return call.starts_with("rename") ? EACCES : 0;
+  };
+  archive.add("b", pairs(2)).before = [&](const std::string& call) {
+    requests.stop = requests.stop || call == "rename 1.in .1.in";
+    return 0;
+  };
+  archive.add("c", pairs(2));
+  const Outcome outcome = run_on(
+      archive, {"-j1", "--resume", "-c", "2", "done-before", "taken", "b", "c"}, "", &requests);
+  EXPECT_EQ(outcome.status, 130);
+  EXPECT_THAT(
+      outcome.err,
+      ::testing::HasSubstr("pairconv: to roll back: pairconv --undo --resume --count=2 -- b\n"));
+}
+
+// A directory that cannot be read for its count is told by its own name,
+// and under that reason in the account, not as a count refused.
+TEST(ArchiveRun, ADirectoryThatCannotBeReadIsToldSo) {
+  FakeArchive archive;
+  archive.add("a", pairs(2));
+  archive.add("b", pairs(2)).before = [](const std::string& call) {
+    return call == "list" ? EMFILE : 0;
+  };
+  const Outcome outcome = run_on(archive, {"-j1", "--count=auto", "a", "b"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err,
+            "pairconv: cannot read directory 'b': Too many open files\n"
+            "pairconv: 1 of 2 directories named did not come out clean:\n"
+            "pairconv:   cannot read the directory: Too many open files: 'b'\n");
+}
+
 // A list of directories stands in for the operands: one run, one count,
 // one account, however many there are; an empty list converts nothing,
 // not even the current directory.
@@ -280,7 +321,7 @@ TEST(ArchiveRun, AWayOutTooLongForAScreenGoesThroughAList) {
   FakeArchive archive;
   StopOnFlag requests;
   FakeNameFiles files;
-  files.files["pairconv-roll-back.1"] = "someone else's";
+  files.files[".pairconv-roll-back.1"] = "someone else's";
   std::vector<std::string> arguments{"-j1", "-c", "1"};
   const std::string long_name(100, 'x');
   for (int index = 0; index < 200; ++index) {
@@ -299,15 +340,15 @@ TEST(ArchiveRun, AWayOutTooLongForAScreenGoesThroughAList) {
                 "100' after 1 of 2 renames\n"
                 "pairconv: to finish: run the same command again with --resume\n"
                 "pairconv: to roll back: pairconv --undo --resume --count=auto "
-                "--files0-from=pairconv-roll-back.2\n"
-                "pairconv: ('pairconv-roll-back.2' lists the 101 directories this run changed, "
+                "--files0-from=.pairconv-roll-back.2\n"
+                "pairconv: ('.pairconv-roll-back.2' lists the 101 directories this run changed, "
                 "for --files0-from)\n");
-  EXPECT_EQ(files.files["pairconv-roll-back.1"], "someone else's");
+  EXPECT_EQ(files.files[".pairconv-roll-back.1"], "someone else's");
   std::string expected;
   for (int index = 0; index <= 100; ++index) {
     expected += long_name + std::to_string(index) + '\0';
   }
-  EXPECT_EQ(files.files["pairconv-roll-back.2"], expected);
+  EXPECT_EQ(files.files[".pairconv-roll-back.2"], expected);
 }
 
 // Every identity is told apart from every other, on every device, through

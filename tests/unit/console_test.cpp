@@ -52,15 +52,17 @@ TEST(Console, LostOutputStopsTheListingAndIsReportedOnce) {
   std::fclose(err);
 }
 
-// Every message stays one line, whatever a name holds: control characters
-// go outside the quotes, as a shell reads them back.
+// Every message stays one line, whatever a name holds, and reads back as
+// the name in a shell: control characters go outside the quotes, and an
+// apostrophe never ends them.
 TEST(Console, QuotesNamesOnOneLine) {
   const struct {
     std::string name;
     std::string quoted;
   } cases[] = {
       {"plain", "'plain'"},
-      {"it's", "'it's'"},
+      {"it's", "\"it's\""},
+      {"it's $5", "'it'\\''s $5'"},
       {"a\nb", "'a'$'\\n''b'"},
       {"tab\t", "'tab'$'\\t'"},
       {"\x1b[2J\x7f", "''$'\\033''[2J'$'\\177'"},

@@ -62,7 +62,8 @@ class FakeDisk : public Disk {
   bool ignores_case = false;
   bool changes_nothing = false;  // as the dry run's disk: changes are only checked
   DirectoryClaim claim;          // what claim_directory answers
-  // Called with a call ("link a b", "unlink a", "rename a b", "replace a")
+  // Called with a call ("link a b", "unlink a", "rename a b", "replace a",
+  // "prepare a", and "list" for a listing of the directory)
   // before it is done; a nonzero return fails the call with that error.
   std::function<SysError(const std::string& call)> before = [](const std::string&) { return 0; };
 
@@ -93,6 +94,9 @@ class FakeDisk : public Disk {
   }
   DirectoryClaim claim_directory() override { return claim; }
   SysError list_directory(const std::function<void(std::string_view)>& visit) override {
+    if (const SysError error = before("list")) {
+      return error;
+    }
     for (const auto& entry : names) {
       visit(entry.first);
     }

@@ -119,8 +119,10 @@ TEST(InterruptionMessage, NamesTheWayForwardAndTheWayBack) {
 // ones in progress and those not started, one rolls back the ones done and
 // in progress, each grouping the directories that take the same options.
 TEST(ArchiveInterruptionMessage, FinishesAndRollsBackExactlyWhatItShould) {
-  const auto done = [](std::string name, int count, std::optional<int> recorded = {}) {
+  const auto done = [](std::string name, int count, std::optional<int> recorded = {},
+                       bool changed = true) {
     return TouchedDirectory{.name = std::move(name),
+                            .changed = changed,
                             .count = count,
                             .recorded = recorded,
                             .renames_tried = 2 * std::int64_t{count},
@@ -130,6 +132,7 @@ TEST(ArchiveInterruptionMessage, FinishesAndRollsBackExactlyWhatItShould) {
                              std::optional<int> recorded = {}) {
     return TouchedDirectory{.name = std::move(name),
                             .in_progress = true,
+                            .changed = moved > 0,
                             .count = count,
                             .recorded = recorded,
                             .renames_tried = tried,
@@ -176,6 +179,15 @@ TEST(ArchiveInterruptionMessage, FinishesAndRollsBackExactlyWhatItShould) {
         // b's undo went no further than its manifest: converting its
         // count again brings all of it back.
         "to roll back: pairconv --resume --count=4 -- a && pairconv --resume --count=5 -- b"}},
+      {"a resumed run rolls back only what it moved itself",
+       {.count_option = "--count=3",
+        .directories = 3,
+        .touched = {done("found-done", 3, {}, false), done("a", 3), stopped_in("b", 3, 0, 0)}},
+       ShellFamily::kPosix,
+       {"interrupted after 2 of 3 directories; stopped in 'b' after 0 of 6 renames",
+        "to finish: pairconv --resume --count=3 -- b",
+        "or run the same command again with --resume",
+        "to roll back: pairconv --undo --resume --count=3 -- a"}},
       {"stopped before any directory was changed",
        {.count_option = "--count=3", .directories = 2, .not_started = {"a", "b"}},
        ShellFamily::kPosix,

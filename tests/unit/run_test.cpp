@@ -291,7 +291,8 @@ TEST(Run, EachRuleOfARunAndHowADryRunWordsIt) {
        {"-u"},
        "",
        2,
-       "pairconv: '.info' is not a manifest (expected the count and 1000 on two lines)\n",
+       "pairconv: '.info' is not a manifest (expected the count and 1000 on two lines; give the "
+       "count with --count=N or --count=auto)\n",
        Tree{{".1.in", ".1.in\n"}, {".1.out", ".1.out\n"}, {".info", "1\n999\n"}}},
       {"a manifest that cannot be removed",
        {".1.in", ".1.out"},

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "file_contents.h"
 #include "system_name_files.h"
@@ -87,21 +89,27 @@ SysError SystemNameFiles::write(const std::string& path, std::string_view conten
 
 SysError SystemNameFiles::write_new(std::string_view stem, std::string_view contents,
                                     std::string& path) {
-  const SysError error = create_in("", stem, contents, path);
-  if (error == 0 || error == ENOSPC || error == EDQUOT) {
-    return error;
-  }
+  // The working directory first (its list outlives a restart, and names in
+  // it are relative to it), then the temporary directories in turn: a
+  // read-only or full one leaves the next its chance.
   const char* temporary = std::getenv("TMPDIR");
-  std::string directory = temporary != nullptr && *temporary != '\0' ? temporary : "/tmp";
-  if (!directory.ends_with('/')) {
-    directory += '/';
+  std::vector<std::string> directories{""};
+  if (temporary != nullptr && *temporary != '\0') {
+    directories.emplace_back(temporary);
   }
-  std::string elsewhere;
-  if (create_in(directory, stem, contents, elsewhere) != 0) {
-    return error;
+  directories.emplace_back("/tmp");
+  SysError first_error = 0;
+  for (std::string& directory : directories) {
+    if (!directory.empty() && !directory.ends_with('/')) {
+      directory += '/';
+    }
+    const SysError error = create_in(directory, stem, contents, path);
+    if (error == 0) {
+      return 0;
+    }
+    first_error = first_error != 0 ? first_error : error;
   }
-  path = elsewhere;
-  return 0;
+  return first_error;
 }
 
 std::string SystemNameFiles::describe_error(SysError error) const {

@@ -1,10 +1,12 @@
 // Process set-up on POSIX systems.
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <limits>
 
 #include "process.h"
 #include "progress.h"
@@ -38,6 +40,22 @@ const Conventions& native_conventions() {
 
 bool standard_input_is_terminal() {
   return ::isatty(STDIN_FILENO) == 1;
+}
+
+std::size_t descriptors_free() {
+  // Beyond this the open descriptors are not worth counting: every job the
+  // run may start finds its own.
+  constexpr rlim_t kPlenty = 4096;
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+      limit.rlim_cur > kPlenty) {
+    return std::numeric_limits<std::size_t>::max();
+  }
+  std::size_t open = 0;
+  for (int fd = 0; static_cast<rlim_t>(fd) < limit.rlim_cur; ++fd) {
+    open += ::fcntl(fd, F_GETFD) != -1 ? 1 : 0;
+  }
+  return static_cast<std::size_t>(limit.rlim_cur) - open;
 }
 
 bool standard_error_is_terminal() {

@@ -95,8 +95,11 @@ SysError SystemNameFiles::write(const std::string& path, std::string_view conten
 
 SysError SystemNameFiles::write_new(std::string_view stem, std::string_view contents,
                                     std::string& path) {
+  // The working directory first (its list outlives a restart, and names in
+  // it are relative to it), then the temporary one: a read-only or full
+  // working directory leaves it its chance.
   const SysError error = create_in("", stem, contents, path);
-  if (error == 0 || error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) {
+  if (error == 0) {
     return error;
   }
   wchar_t temporary[MAX_PATH + 1];

@@ -3,6 +3,8 @@
 // shellapi.h needs windows.h first.
 #include <shellapi.h>
 
+#include <limits>
+
 #include "process.h"
 #include "progress.h"
 #include "utf16.h"
@@ -35,6 +37,11 @@ const Conventions& native_conventions() {
 bool standard_input_is_terminal() {
   DWORD mode = 0;
   return ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}
+
+std::size_t descriptors_free() {
+  // A process's handles are limited only by memory.
+  return std::numeric_limits<std::size_t>::max();
 }
 
 bool standard_error_is_terminal() {

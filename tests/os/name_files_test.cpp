@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "system_name_files.h"
+
+namespace pairconv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Each test works in a directory of its own, and puts back the working
+// directory and $TMPDIR it found.
+class NewListFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "pairconv-lists-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    started_in_ = fs::current_path();
+    if (const char* temporary = std::getenv("TMPDIR")) {
+      temporary_ = temporary;
+    }
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(started_in_);
+    if (temporary_) {
+      ::setenv("TMPDIR", temporary_->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+    fs::remove_all(dir_);
+  }
+
+  static std::string read(const fs::path& path) {
+    std::ostringstream contents;
+    contents << std::ifstream(path).rdbuf();
+    return contents.str();
+  }
+
+  fs::path dir_;
+  fs::path started_in_;
+  std::optional<std::string> temporary_;
+};
+
+TEST_F(NewListFile, TakesTheFirstFreeNumberAndReplacesNothing) {
+  std::ofstream(dir_ / ".list.1") << "someone else's";
+  SystemNameFiles files;
+  std::string path;
+  ASSERT_EQ(files.write_new(".list", std::string("a\0b\0", 4), path), 0);
+  EXPECT_EQ(path, ".list.2");
+  EXPECT_EQ(read(dir_ / ".list.2"), std::string("a\0b\0", 4));
+  EXPECT_EQ(read(dir_ / ".list.1"), "someone else's");
+}
+
+// A working directory that cannot take the list (here one removed while
+// pairconv is in it) leaves it to $TMPDIR, and a $TMPDIR that cannot
+// either leaves it to /tmp.
+TEST_F(NewListFile, GoesWhereItCanBeWrittenInTurn) {
+  fs::create_directory(dir_ / "gone");
+  fs::current_path(dir_ / "gone");
+  fs::remove(dir_ / "gone");
+  fs::create_directory(dir_ / "temporary");
+  ::setenv("TMPDIR", (dir_ / "temporary").c_str(), 1);
+  SystemNameFiles files;
+  std::string path;
+  ASSERT_EQ(files.write_new(".list", "a", path), 0);
+  EXPECT_EQ(fs::path(path), dir_ / "temporary" / ".list.1");
+
+  ::setenv("TMPDIR", (dir_ / "missing").c_str(), 1);
+  const std::string stem = ".pairconv-lists-test-" + std::to_string(::getpid());
+  ASSERT_EQ(files.write_new(stem, "b", path), 0);
+  EXPECT_EQ(fs::path(path).parent_path(), "/tmp");
+  EXPECT_EQ(read(path), "b");
+  fs::remove(path);
+}
+
+}  // namespace
+}  // namespace pairconv
