@@ -1,14 +1,15 @@
 #include "forgetful_disk.h"
 
 #include <cerrno>
-#include <cstring>
 #include <set>
 #include <utility>
+
+#include "fake_disk.h"
 
 namespace pairconv::crash {
 
 // One of the disks a run makes, working in one directory of the volume.
-class ForgetfulDisk : public Disk {
+class ForgetfulDisk : public testing::DiskOfErrnoValues {
  public:
   ForgetfulDisk(Volume& volume, std::string directory)
       : volume_(volume), directory_(std::move(directory)) {}
@@ -107,14 +108,6 @@ class ForgetfulDisk : public Disk {
     }
     return 0;
   }
-  [[nodiscard]] std::string describe_error(SysError error) const override {
-    return std::strerror(error);
-  }
-  [[nodiscard]] bool is_not_found(SysError error) const override { return error == ENOENT; }
-  [[nodiscard]] bool is_permission_denied(SysError error) const override {
-    return error == EACCES || error == EPERM;
-  }
-
  private:
   Volume::Directory& here() { return volume_.live_.at(directory_); }
 

@@ -54,7 +54,20 @@ inline Tree converted_tree(int count) {
   return tree;
 }
 
-class FakeDisk : public Disk {
+// A disk in memory whose errors are errno values, told as the C library
+// tells them.
+class DiskOfErrnoValues : public Disk {
+ public:
+  [[nodiscard]] std::string describe_error(SysError error) const override {
+    return error == kNotRegularFile ? "Not a regular file" : std::strerror(error);
+  }
+  [[nodiscard]] bool is_not_found(SysError error) const override { return error == ENOENT; }
+  [[nodiscard]] bool is_permission_denied(SysError error) const override {
+    return error == EACCES || error == EPERM;
+  }
+};
+
+class FakeDisk : public DiskOfErrnoValues {
  public:
   std::map<std::string, std::uint64_t> names;     // name -> file number
   std::map<std::uint64_t, std::string> contents;  // file number -> contents
@@ -182,15 +195,6 @@ class FakeDisk : public Disk {
     }
     names[new_name] = source->second;
     return 0;
-  }
-
-  // Errors are errno values, described as the C library describes them.
-  [[nodiscard]] std::string describe_error(SysError error) const override {
-    return error == kNotRegularFile ? "Not a regular file" : std::strerror(error);
-  }
-  [[nodiscard]] bool is_not_found(SysError error) const override { return error == ENOENT; }
-  [[nodiscard]] bool is_permission_denied(SysError error) const override {
-    return error == EACCES || error == EPERM;
   }
 
  private:
