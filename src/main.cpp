@@ -7,7 +7,7 @@
 
 #include "console_output.h"
 #include "dry_run_disk.h"
-#include "process.h"
+#include "process_setup.h"
 #include "real_disk.h"
 #include "run.h"
 #include "system_name_files.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "captured_run.h"
-#include "process.h"
+#include "process_setup.h"
 #include "real_disk.h"
 #include "run.h"
 

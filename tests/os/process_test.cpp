@@ -1,4 +1,4 @@
-#include "process.h"
+#include "process_setup.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

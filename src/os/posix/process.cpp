@@ -8,7 +8,7 @@
 #include <csignal>
 #include <limits>
 
-#include "process.h"
+#include "process_setup.h"
 #include "progress.h"
 
 namespace pairconv {

@@ -5,7 +5,7 @@
 
 #include <limits>
 
-#include "process.h"
+#include "process_setup.h"
 #include "progress.h"
 #include "utf16.h"
 

@@ -8,13 +8,10 @@
 #include <vector>
 
 #include "conventions.h"
+#include "progress.h"
 
 namespace pairconv {
 
-// Only declared: MinGW's pthread.h includes <process.h>, which finds this
-// file, before the standard library's threads are set up, so this file
-// cannot include the progress line's header.
-struct TerminalQueries;
 
 // The program's arguments (without the program name) as UTF-8.
 std::vector<std::string> command_line_arguments(int argc, char** argv);
