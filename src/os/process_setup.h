@@ -12,7 +12,6 @@
 
 namespace pairconv {
 
-
 // The program's arguments (without the program name) as UTF-8.
 std::vector<std::string> command_line_arguments(int argc, char** argv);
 

@@ -108,6 +108,7 @@ class ForgetfulDisk : public testing::DiskOfErrnoValues {
     }
     return 0;
   }
+
  private:
   Volume::Directory& here() { return volume_.live_.at(directory_); }
 
