@@ -39,13 +39,13 @@ struct Record {
   bool changed = false;  // this run moved a file in it or took away its manifest
   bool has_recorded = false;
   int count = 0;
-  int recorded = 0;  // what .info recorded when an undo started, with has_recorded
+  int recorded = 0;                  // what .info recorded when an undo started, with has_recorded
+  std::int64_t last_pair_moved = 0;  // by this run
 };
 
-// Where a pass stopped: only the directories in progress have one.
+// How far a pass got: only the directories in progress keep one.
 struct PassStop {
   std::int64_t renames_tried = 0;
-  std::int64_t last_pair_moved = 0;
 };
 
 // The directories, handed out in the order given to the jobs that ask.
@@ -98,14 +98,13 @@ class Archive {
 
   [[nodiscard]] const std::vector<Record>& records() const { return records_; }
 
-  // Where the pass of directory `index` stopped; a directory whose pass
-  // ended made all its renames, its last pair the last moved.
+  // How far the pass of directory `index` got; a directory whose pass
+  // ended tried all its renames.
   [[nodiscard]] PassStop stop_of(std::size_t index) const {
     if (const auto found = stops_.find(index); found != stops_.end()) {
       return found->second;
     }
-    const int count = records_[index].count;
-    return {2 * std::int64_t{count}, count};
+    return {2 * std::int64_t{records_[index].count}};
   }
 
   // Where directory `index` is, as the user sees it from where the run started.
@@ -168,10 +167,11 @@ class Archive {
     record.count = outcome.count;
     record.has_recorded = outcome.recorded.has_value();
     record.recorded = outcome.recorded.value_or(0);
+    record.last_pair_moved = outcome.last_pair_moved;
     if (outcome.stopped) {
       record.state = Record::State::kStopped;
       const std::lock_guard<std::mutex> hold(mutex_);
-      stops_[index] = {outcome.stopped->renames_tried, outcome.stopped->last_pair_moved};
+      stops_[index] = {outcome.stopped->renames_tried};
       return;
     }
     record.state = Record::State::kDone;
@@ -232,7 +232,7 @@ StoppedArchive stopped_archive(const Options& options, const Archive& archive,
            .count = record.count,
            .recorded = record.has_recorded ? std::optional<int>(record.recorded) : std::nullopt,
            .renames_tried = stop.renames_tried,
-           .last_pair_moved = stop.last_pair_moved});
+           .last_pair_moved = record.last_pair_moved});
     }
   }
   return stopped;

@@ -200,6 +200,7 @@ DirectoryOutcome work_in_directory(const Options& options, const DirectoryWork& 
       [&] { return work.stop_requests.requested_signal() != 0; }, &absent);
 
   outcome.changed = summary.moved > 0;
+  outcome.last_pair_moved = summary.last_pair_moved;
   if (summary.stopped) {
     outcome.status = 128 + work.stop_requests.requested_signal();
     outcome.stopped = StoppedRun{work.directory, options.undo,    options.dry_run,        *count,

@@ -41,6 +41,7 @@ struct DirectoryOutcome {
   // back has something to undo here.
   bool changed = false;
   int count = 0;                     // the count it worked with, once known
+  std::int64_t last_pair_moved = 0;  // the highest pair this run moved a file of
   std::optional<int> recorded = {};  // what .info recorded when an undo started
   // Why it did not come out clean, in one line; empty when it did.
   std::string trouble = {};

@@ -21,9 +21,9 @@ PassSummary run_rename_pass(Direction direction, int first_pair, int last_pair,
     const RenameResult result = rename(from, to);
     files_missing += result.not_found ? 1 : 0;
     ++(result.error == 0 ? summary.succeeded : summary.failed);
-    if (result.error == 0) {
+    if (result.error == 0 && !result.already_in_place) {
       summary.last_pair_moved = pair;
-      summary.moved += result.already_in_place ? 0 : 1;
+      ++summary.moved;
     }
     listener(from, to, result);
     return true;

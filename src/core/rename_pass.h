@@ -46,7 +46,9 @@ struct PassSummary {
   std::int64_t succeeded = 0;
   // Of those, the files this pass moved itself (not found in place already).
   std::int64_t moved = 0;
-  std::int64_t last_pair_moved = 0;  // the highest pair with a file now under its new name
+  // The highest pair this pass moved a file of itself (one found in place
+  // already does not count): what rolling the pass back must reach.
+  std::int64_t last_pair_moved = 0;
   std::int64_t failed = 0;
   bool stopped = false;  // the stop check ended the pass before its last rename
 

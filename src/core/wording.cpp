@@ -56,7 +56,8 @@ std::string quoted(std::string_view text) {
 std::string joined_path(std::string_view directory, std::string_view name,
                         std::string_view separator) {
   std::string path(directory);
-  if (!path.ends_with('/') && !path.ends_with('\\')) {
+  // A backslash ends a name on POSIX systems, where it is no separator.
+  if (!path.ends_with('/') && !(separator == "\\" && path.ends_with('\\'))) {
     path += separator;
   }
   path += name;

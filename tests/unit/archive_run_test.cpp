@@ -209,6 +209,31 @@ TEST(ArchiveRun, ARollBackLeavesWhatAnEarlierRunDid) {
       ::testing::HasSubstr("pairconv: to roll back: pairconv --undo --resume --count=2 -- b\n"));
 }
 
+// An undo's roll-back converts again only as far as the undo moved files
+// itself: pairs it found in place already were never converted.
+TEST(ArchiveRun, AnUndosRollBackReachesOnlyThePairsItMoved) {
+  FakeArchive archive;
+  StopOnFlag requests;
+  FakeDisk& half = archive.add("half", {"3.in", "3.ans", "4.in", "4.ans"});
+  for (const auto& [file, contents] : converted_tree(2)) {
+    half.add(file, contents);
+  }
+  FakeDisk& next = archive.add("next", {});
+  for (const auto& [file, contents] : converted_tree(2)) {
+    next.add(file, contents);
+  }
+  next.before = [&](const std::string& call) {
+    requests.stop = requests.stop || call == "rename .1.in 1.in";
+    return 0;
+  };
+  const Outcome outcome =
+      run_on(archive, {"-j1", "--undo", "--resume", "--count=auto", "half", "next"}, "", &requests);
+  EXPECT_EQ(outcome.status, 130);
+  EXPECT_THAT(outcome.err,
+              ::testing::HasSubstr("pairconv: to roll back: pairconv --resume --count=2 -- half "
+                                   "next\n"));
+}
+
 // A directory that cannot be read for its count is told by its own name,
 // and under that reason in the account, not as a count refused.
 TEST(ArchiveRun, ADirectoryThatCannotBeReadIsToldSo) {

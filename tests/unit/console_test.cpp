@@ -52,6 +52,26 @@ TEST(Console, LostOutputStopsTheListingAndIsReportedOnce) {
   std::fclose(err);
 }
 
+// A directory's files are named under it with the system's separator; a
+// backslash ends a directory only where it is one.
+TEST(JoinedPath, AddsTheSeparatorUnlessTheDirectoryEndsInOne) {
+  const struct {
+    const char* directory;
+    const char* separator;
+    const char* joined;
+  } cases[] = {
+      {"data", "/", "data/1.in"},
+      {"data/", "/", "data/1.in"},
+      {"end\\", "/", "end\\/1.in"},
+      {"C:\\data", "\\", "C:\\data\\1.in"},
+      {"C:\\data\\", "\\", "C:\\data\\1.in"},
+      {"C:/data/", "\\", "C:/data/1.in"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(joined_path(c.directory, "1.in", c.separator), c.joined) << c.directory;
+  }
+}
+
 // Every message stays one line, whatever a name holds, and reads back as
 // the name in a shell: control characters go outside the quotes, and an
 // apostrophe never ends them.
