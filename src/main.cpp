@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
                                           .err = stderr,
                                           .write_text = write_text,
                                           .in_is_terminal = standard_input_is_terminal(),
-                                          .descriptors_free = descriptors_free(),
+                                          .descriptors_free = descriptors_free,
                                           .err_is_terminal = standard_error_is_terminal(),
                                           .err_terminal = standard_error_terminal()});
   // A run stopped by a request ends by it, so that the shell or make that

@@ -366,12 +366,13 @@ int run_archive(const Options& given, const RunContext& context, Console& consol
   Progress progress(progress_line, static_cast<std::int64_t>(directories), context.clock);
   OutputState output;
   console.share_output(output);
-  const auto jobs = std::min<std::size_t>(
-      {directories,
-       options.jobs > 0
-           ? static_cast<std::size_t>(options.jobs)
-           : static_cast<std::size_t>(default_jobs(std::thread::hardware_concurrency())),
-       jobs_within(context.descriptors_free)});
+  std::size_t jobs = std::min<std::size_t>(
+      directories, options.jobs > 0 ? static_cast<std::size_t>(options.jobs)
+                                    : static_cast<std::size_t>(
+                                          default_jobs(std::thread::hardware_concurrency())));
+  if (jobs > 1 && context.descriptors_free != nullptr) {
+    jobs = std::min(jobs, jobs_within(context.descriptors_free()));
+  }
   Archive archive(options, context, progress_line, progress, output, count_read_once, jobs);
   std::vector<std::thread> helpers;
   for (std::size_t job = 1; job < jobs; ++job) {

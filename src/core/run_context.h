@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdio>
 #include <functional>
-#include <limits>
 #include <memory>
 
 #include "conventions.h"
@@ -37,9 +36,10 @@ struct RunContext {
   std::FILE* err;
   TextWriter write_text = write_bytes;
   bool in_is_terminal = false;
-  // How many more files the process may open: a run with directory
-  // operands starts no more jobs than that leaves each enough for.
-  std::size_t descriptors_free = std::numeric_limits<std::size_t>::max();
+  // How many more files the process may open, asked only by a run that
+  // would start several jobs, which starts no more than that leaves each
+  // enough for; none means no limit worth counting.
+  std::size_t (*descriptors_free)() = nullptr;
   bool err_is_terminal = false;  // where the progress line is drawn
   // What that terminal is now: asked at each redraw, since a window is
   // resized and a job sent to the background while a run goes on.
