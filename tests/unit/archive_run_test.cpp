@@ -162,10 +162,7 @@ TEST(ArchiveRun, ARequestToStopLeavesTheOtherDirectoriesUnstarted) {
   FakeArchive converted_archive;
   StopOnFlag undo_requests;
   for (const char* name : {"a", "b", "c"}) {
-    FakeDisk& disk = converted_archive.add(name, {});
-    for (const auto& [file, contents] : converted_tree(3)) {
-      disk.add(file, contents);
-    }
+    converted_archive.add(name, {}).add(converted_tree(3));
   }
   converted_archive.directories["b"]->before = [&](const std::string& call) {
     if (call == "rename .1.out 1.ans") {
@@ -189,10 +186,7 @@ TEST(ArchiveRun, ARequestToStopLeavesTheOtherDirectoriesUnstarted) {
 TEST(ArchiveRun, ARollBackLeavesWhatAnEarlierRunDid) {
   FakeArchive archive;
   StopOnFlag requests;
-  FakeDisk& done_before = archive.add("done-before", {});
-  for (const auto& [file, contents] : converted_tree(2)) {
-    done_before.add(file, contents);
-  }
+  archive.add("done-before", {}).add(converted_tree(2));
   archive.add("taken", pairs(2)).before = [](const std::string& call) {
     return call.starts_with("rename") ? EACCES : 0;
   };
@@ -214,14 +208,9 @@ TEST(ArchiveRun, ARollBackLeavesWhatAnEarlierRunDid) {
 TEST(ArchiveRun, AnUndosRollBackReachesOnlyThePairsItMoved) {
   FakeArchive archive;
   StopOnFlag requests;
-  FakeDisk& half = archive.add("half", {"3.in", "3.ans", "4.in", "4.ans"});
-  for (const auto& [file, contents] : converted_tree(2)) {
-    half.add(file, contents);
-  }
+  archive.add("half", {"3.in", "3.ans", "4.in", "4.ans"}).add(converted_tree(2));
   FakeDisk& next = archive.add("next", {});
-  for (const auto& [file, contents] : converted_tree(2)) {
-    next.add(file, contents);
-  }
+  next.add(converted_tree(2));
   next.before = [&](const std::string& call) {
     requests.stop = requests.stop || call == "rename .1.in 1.in";
     return 0;
@@ -326,9 +315,7 @@ TEST(ArchiveRun, ResumeRemovesTheTemporaryManifestsAKilledRunLeft) {
     FakeArchive archive;
     FakeDisk& disk = archive.add("a", {});
     const Tree start = std::string(direction) == "--undo" ? converted_tree(2) : original_tree(2);
-    for (const auto& [file, contents] : start) {
-      disk.add(file, contents);
-    }
+    disk.add(start);
     disk.add(".info.tmp.4242.0", "2\n");
     const Outcome outcome = run_on(archive, {"--resume", "-v", direction, "a"});
     EXPECT_EQ(outcome.status, 0) << outcome.err;

@@ -92,6 +92,13 @@ class FakeDisk : public DiskOfErrnoValues {
     contents[next_file_++] = data;
   }
 
+  // Every file of `tree`, with its contents.
+  void add(const std::map<std::string, std::string>& tree) {
+    for (const auto& [name, data] : tree) {
+      add(name, data);
+    }
+  }
+
   // Every name with the contents of its file.
   [[nodiscard]] std::map<std::string, std::string> tree() const {
     std::map<std::string, std::string> result;

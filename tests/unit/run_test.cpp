@@ -310,9 +310,7 @@ TEST(Run, EachRuleOfARunAndHowADryRunWordsIt) {
     Tree before;
     for (const bool dry_run : {false, true}) {
       FakeDisk disk(s.files);
-      for (const auto& [name, data] : s.extra) {
-        disk.add(name, data);
-      }
+      disk.add(s.extra);
       before = disk.tree();
       disk.changes_nothing = dry_run;
       disk.before = [&](const std::string& call) { return call == s.failing_call ? s.failure : 0; };
