@@ -224,6 +224,19 @@ ReplaceResult RealDisk::replace_file(const char* file, std::string_view contents
       error != 0) {
     return {.error = error};
   }
+#if defined(PAIRCONV_FAULT_MANIFEST_IN_PLACE)
+  // The power-cut suite's broken build: the manifest truncated and written
+  // in place, so that a cut can leave it torn.
+  {
+    const int in_place = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (in_place < 0) {
+      return {.error = errno};
+    }
+    const SysError error = write_all(in_place, contents);
+    ::close(in_place);
+    return {.error = error};
+  }
+#endif
   std::string temporary;
   int fd = -1;
   {
@@ -261,7 +274,9 @@ ReplaceResult RealDisk::replace_file(const char* file, std::string_view contents
 }
 
 SysError RealDisk::sync_filesystem() {
-#if defined(__linux__)
+#if defined(PAIRCONV_FAULT_NO_FINAL_SYNC)
+  return 0;  // the power-cut suite's broken build: nothing is synced
+#elif defined(__linux__)
   const int held = held_descriptor();
   const int fd = held >= 0 ? held : opened_holding_descriptors([&] {
     return ::open(directory_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
