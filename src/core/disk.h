@@ -98,6 +98,17 @@ class Disk {
   // Removes the file `path`.
   virtual SysError remove_file(const char* path) = 0;
 
+  // Whether `a` and `b` are regular files holding the same bytes. Where a
+  // filesystem gives each name of one file a number of its own (sshfs), a
+  // rename stopped between its link and its unlink leaves two names that
+  // only their contents tell to be one file. False when either cannot be
+  // read, so that nothing is taken for a copy that was not checked.
+  virtual bool same_contents(const char* a, const char* b) {
+    (void)a;
+    (void)b;
+    return false;
+  }
+
   // Replaces the file `path` with `contents` so that a reader sees either
   // the old file or the whole new one. A crash before sync_filesystem may
   // leave the new one empty, which no manifest is. An existing

@@ -13,7 +13,11 @@ FileState file_state(const char* from, const char* to, Disk& disk) {
   if (disk.is_not_found(source_error) && target_error == 0) {
     return FileState::kAtTarget;
   }
-  if (source_error == 0 && target_error == 0 && source == target) {
+  // Where the filesystem numbers each name apart (sshfs), the two names of
+  // one file are told by their bytes: the old name then holds nothing the
+  // new one does not.
+  if (source_error == 0 && target_error == 0 &&
+      (source == target || disk.same_contents(from, to))) {
     return FileState::kLinkedBoth;
   }
   return FileState::kUnclear;

@@ -12,7 +12,8 @@ namespace pairconv {
 enum class FileState {
   kAtSource,    // only the old name is there: the rename is still to do
   kAtTarget,    // only the new name is there: the rename was done before
-  kLinkedBoth,  // both names are links to one file: the rename stopped half-way
+  kLinkedBoth,  // both names are links to one file (or, where the filesystem
+                // cannot tell, hold the same bytes): the rename stopped half-way
   kUnclear,     // two different files, or neither: the rename fails as usual
 };
 

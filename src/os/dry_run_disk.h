@@ -36,6 +36,7 @@ class DryRunDisk final : public Disk {
                            std::string& contents) override {
     return reads_.read_file_start(path, max_bytes, contents);
   }
+  bool same_contents(const char* a, const char* b) override { return reads_.same_contents(a, b); }
 
   // A read-only filesystem, a missing source, an existing target, no write
   // and search permission on the directory, or the sticky-bit rule.

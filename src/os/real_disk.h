@@ -30,6 +30,7 @@ class RealDisk final : public Disk {
   // plain rename.
   SysError rename_no_replace(const char* from_name, const char* to_name) override;
   SysError remove_file(const char* path) override;
+  bool same_contents(const char* a, const char* b) override;
   // Through a temporary file beside `path`, renamed over it (on Windows,
   // flushed first and renamed through to the disk).
   // The new file keeps the permissions of the regular file it replaces, and

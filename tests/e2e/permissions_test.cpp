@@ -43,6 +43,7 @@ struct Situation {
   const char* manifest_error = "";
   // ... and the mode of a written .info (0: a new file's, by the umask).
   mode_t mode_after = 0;
+  const char* warning = "";  // said first, changing nothing of the outcome
 };
 
 void PrintTo(const Situation& situation, std::ostream* out) {
@@ -178,7 +179,7 @@ TEST_P(DryRunPredicts, TheFailuresAndStatusOfTheRealRun) {
     failures += std::string("pairconv: cannot write '.info': ") + s.manifest_error + "\n";
   }
   const int status = failures.empty() ? 0 : 1;
-  EXPECT_EQ(done.err, failures);
+  EXPECT_EQ(done.err, s.warning + failures);
   EXPECT_EQ(done.status, status);
   EXPECT_EQ(done.out, listed + (manifest_written ? "wrote " + manifest_line : ""));
 
@@ -224,6 +225,17 @@ const Situation kSituations[] = {
      .manifest_to_nobody = true,
      .rename_error = "Permission denied",
      .manifest_error = "Permission denied"},
+    // The changes are made durable though the directory cannot be opened
+    // for reading (nor, so, locked).
+    {.name = "WritableButUnreadableDirectoryAsItsOwner",
+     .as_nobody = true,
+     .directory_mode = 0311,
+     .directory_to_nobody = true,
+     .data_to_nobody = true,
+     .manifest_to_nobody = true,
+     .mode_after = 0644,
+     .warning = "pairconv: cannot lock '.' against other runs (Permission denied); going on "
+                "without the lock\n"},
     {.name = "ReadOnlyMount",
      .read_only_mount = true,
      .rename_error = "Read-only file system",

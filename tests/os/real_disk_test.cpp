@@ -75,5 +75,37 @@ TEST_F(FileRemoval, ProbeTellsWhatRemovingMeets) {
   EXPECT_TRUE(fs::is_directory(dir_ / "directory"));
 }
 
+using SameContents = NoReplaceRename;
+
+// Two names are taken for one file by their bytes only when both are
+// regular files that hold exactly the same bytes; a file past one read's
+// chunk compares to its end.
+TEST_F(SameContents, OnlyRegularFilesWithTheSameBytes) {
+  const std::string large(200000, 'x');
+  write("a", "data\n");
+  write("copy", "data\n");
+  write("other", "date\n");
+  write("longer", "data\n\n");
+  write("large", large.c_str());
+  write("large copy", large.c_str());
+  write("large other", (large.substr(0, 150000) + "y" + large.substr(150001)).c_str());
+  fs::create_symlink("a", dir_ / "link");
+  const struct {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"a", "copy", true},    {"a", "other", false},         {"a", "longer", false},
+      {"longer", "a", false}, {"large", "large copy", true}, {"large", "large other", false},
+      {"a", "link", false},   {"a", "missing", false},       {"missing", "a", false}};
+  RealDisk disk;
+  ASSERT_EQ(disk.enter_directory(dir_.string()), 0);
+  for (const auto& c : cases) {
+    EXPECT_EQ(disk.same_contents(c.a, c.b), c.same) << c.a << " / " << c.b;
+    EXPECT_EQ(DryRunDisk().same_contents(path(c.a).c_str(), path(c.b).c_str()), c.same)
+        << c.a << " / " << c.b;
+  }
+}
+
 }  // namespace
 }  // namespace pairconv

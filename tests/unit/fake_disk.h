@@ -184,6 +184,18 @@ class FakeDisk : public DiskOfErrnoValues {
     return {};
   }
 
+  bool same_contents(const char* a, const char* b) override {
+    const auto first = find(a);
+    const auto second = find(b);
+    if (first == names.end() || second == names.end()) {
+      return false;
+    }
+    const auto first_data = contents.find(first->second);
+    const auto second_data = contents.find(second->second);
+    return first_data != contents.end() && second_data != contents.end() &&
+           first_data->second == second_data->second;
+  }
+
   // Fails as `before` says, as the real disk fails for want of descriptors.
   SysError prepare_replacement(const char* path) override {
     return before("prepare " + std::string(path));

@@ -57,6 +57,22 @@ TEST(ResumeRename, EachStateOnDiskGetsItsStep) {
   }
 }
 
+// Where the filesystem gives each name a number of its own (sshfs), the
+// two names a stopped link-then-unlink leaves are one file by their bytes;
+// two files that differ stay apart, and the rename fails as it did.
+TEST(ResumeRename, NamesNumberedApartAreOneFileWhenTheirBytesAgree) {
+  for (const bool same : {true, false}) {
+    FakeDisk fake;
+    fake.add("a", "data\n");
+    fake.add("b", same ? "data\n" : "other\n");
+    EXPECT_EQ(file_state("a", "b", fake), same ? FileState::kLinkedBoth : FileState::kUnclear);
+    const RenameResult result = resume_rename("a", "b", fake);
+    EXPECT_EQ(result.error, same ? 0 : EEXIST);
+    EXPECT_EQ(fake.names.count("a"), same ? 0U : 1U);
+    EXPECT_EQ(fake.tree().at("b"), same ? "data\n" : "other\n");
+  }
+}
+
 // Another process (a rename by link and unlink of its own) acts on a file
 // that has both names just as the resumed rename comes to it: whatever it
 // does, the file keeps at least one name.

@@ -75,6 +75,13 @@ SysError identify_file(const char* path, FileIdentity& identity) {
   return 0;
 }
 
+// Whether a failed fchown or fchmod says that the filesystem keeps no
+// owners or modes of its own (FAT, exFAT, some FUSE filesystems), rather
+// than that this user may not change them.
+bool has_no_owners(int error) {
+  return error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
 // Gives the new file `fd` what protected the regular file `path` it is to
 // replace, as a file opened for writing would have kept it: its owner and
 // group where this user may give them (`result` tells who owns it then),
@@ -82,21 +89,33 @@ SysError identify_file(const char* path, FileIdentity& identity) {
 SysError keep_protection(const char* path, const struct stat& replaced, int fd,
                          ReplaceResult& result) {
   result.owner_before = {replaced.st_uid, replaced.st_gid};
-  if (::fchown(fd, replaced.st_uid, replaced.st_gid) != 0) {
-    if (errno != EPERM) {
+  struct stat made {};
+  if (::fstat(fd, &made) != 0) {
+    return errno;
+  }
+  // The owner is given only where the new file does not have it already:
+  // some filesystems have no owners to give (FAT through FUSE answers
+  // fchown with ENOSYS, whatever the owner), and there every file has the
+  // same one anyway.
+  if ((made.st_uid != replaced.st_uid || made.st_gid != replaced.st_gid) &&
+      ::fchown(fd, replaced.st_uid, replaced.st_gid) != 0) {
+    if (errno == EPERM) {
+      // Another user's file: the group at least, where it is one of this
+      // user's; else the new file keeps the group it was made with.
+      const int group_kept = ::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid);
+      (void)group_kept;
+    } else if (!has_no_owners(errno)) {
       return errno;
     }
-    // Another user's file: the group at least, where it is one of this
-    // user's; else the new file keeps the group it was made with.
-    const int group_kept = ::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid);
-    (void)group_kept;
   }
   struct stat now {};
   if (::fstat(fd, &now) != 0) {
     return errno;
   }
   result.owner_after = {now.st_uid, now.st_gid};
-  if (::fchmod(fd, replaced.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)) != 0) {
+  const mode_t permissions = replaced.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO);
+  if ((now.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)) != permissions &&
+      ::fchmod(fd, permissions) != 0 && !has_no_owners(errno)) {
     return errno;
   }
 #if defined(__linux__)
@@ -281,6 +300,13 @@ SysError RealDisk::sync_filesystem() {
   const int fd = held >= 0 ? held : opened_holding_descriptors([&] {
     return ::open(directory_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   });
+  if (fd < 0 && (errno == EACCES || errno == EPERM)) {
+    // A directory one may write and search but not read cannot be opened
+    // for syncfs (which takes no O_PATH descriptor): every filesystem is
+    // synced instead, which Linux waits for as it waits for syncfs.
+    ::sync();
+    return 0;
+  }
   if (fd < 0) {
     return errno;
   }
@@ -328,6 +354,55 @@ SysError RealDisk::identify(const char* path, FileIdentity& identity) {
     return 0;
   }
   return identify_file(path_of(path).c_str(), identity);
+}
+
+bool RealDisk::same_contents(const char* a, const char* b) {
+  const auto open_regular = [&](const char* name, struct stat& status) {
+    const int fd = opened_holding_descriptors([&] {
+      return ::open(path_of(name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    });
+    if (fd >= 0 && (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
+      ::close(fd);
+      return -1;
+    }
+    return fd;
+  };
+  struct stat a_status {};
+  struct stat b_status {};
+  const int a_fd = open_regular(a, a_status);
+  if (a_fd < 0) {
+    return false;
+  }
+  const int b_fd = open_regular(b, b_status);
+  bool same = b_fd >= 0 && a_status.st_size == b_status.st_size;
+  constexpr std::size_t kChunk = 1 << 16;
+  std::string a_bytes(kChunk, '\0');
+  std::string b_bytes(kChunk, '\0');
+  while (same) {
+    const ssize_t a_got = retry_on_eintr([&] { return ::read(a_fd, a_bytes.data(), kChunk); });
+    if (a_got <= 0) {
+      same = a_got == 0 && retry_on_eintr([&] { return ::read(b_fd, b_bytes.data(), 1); }) == 0;
+      break;
+    }
+    // A short read of the second is read on, so that chunks line up.
+    ssize_t b_got = 0;
+    while (b_got < a_got) {
+      const ssize_t got = retry_on_eintr([&] {
+        return ::read(b_fd, b_bytes.data() + b_got, static_cast<std::size_t>(a_got - b_got));
+      });
+      if (got <= 0) {
+        break;
+      }
+      b_got += got;
+    }
+    same = b_got == a_got &&
+           std::memcmp(a_bytes.data(), b_bytes.data(), static_cast<std::size_t>(a_got)) == 0;
+  }
+  ::close(a_fd);
+  if (b_fd >= 0) {
+    ::close(b_fd);
+  }
+  return same;
 }
 
 SysError RealDisk::remove_file(const char* path) {
