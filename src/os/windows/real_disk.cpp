@@ -200,6 +200,13 @@ SysError RealDisk::identify(const char* path, FileIdentity& identity) {
   return identify_file(widen(path_of(path)), identity);
 }
 
+// Windows renames in one step (MoveFileExW), never by a link and an
+// unlink, so no stopped rename leaves a file under two names to be told
+// by its bytes.
+bool RealDisk::same_contents(const char* /*a*/, const char* /*b*/) {
+  return false;
+}
+
 SysError RealDisk::remove_file(const char* path) {
   return ::DeleteFileW(widen(path_of(path)).c_str()) ? 0 : last_error();
 }
