@@ -126,44 +126,71 @@ bool fits_a_screen(const std::vector<std::string>& lines) {
                      [](const std::string& line) { return line.size() <= kLongestCommand; });
 }
 
-std::string changed_directories_list(const StoppedArchive& run) {
-  std::string list;
+std::vector<RollBackGroup> roll_back_groups(const StoppedArchive& run) {
+  std::vector<RollBackGroup> groups;
   for (const TouchedDirectory& touched : run.touched) {
-    if (touched.changed) {
-      list += touched.name;
-      list += '\0';
+    if (!touched.changed) {
+      continue;
     }
+    std::vector<std::string> steps =
+        pass_way_out(run.undo, touched.count, touched.last_pair_moved, touched.recorded).roll_back;
+    if (steps.empty()) {
+      continue;
+    }
+    auto group = std::find_if(groups.begin(), groups.end(), [&](const RollBackGroup& candidate) {
+      return candidate.steps == steps;
+    });
+    if (group == groups.end()) {
+      group = groups.insert(groups.end(), RollBackGroup{.steps = std::move(steps)});
+    }
+    group->names += touched.name;
+    group->names += '\0';
+    ++group->directories;
   }
-  return list;
+  return groups;
 }
 
 std::vector<std::string> archive_interruption_message_by_list(const StoppedArchive& run,
                                                               ShellFamily family,
-                                                              const RollBackList& list) {
+                                                              const RollBackLists& lists) {
   std::vector<std::string> lines{how_far(run)};
   if (run.dry_run) {
     return lines;
   }
   lines.emplace_back("to finish: run the same command again with --resume");
-  const auto changed =
-      static_cast<std::int64_t>(std::count(list.names.begin(), list.names.end(), '\0'));
+  std::int64_t changed = 0;
+  for (const RollBackGroup& group : lists.groups) {
+    changed += group.directories;
+  }
+  std::string command;
+  std::string named;
+  bool unquotable = false;
+  for (std::size_t index = 0; index < lists.paths.size() && index < lists.groups.size(); ++index) {
+    const auto path = quote_for_shell(lists.paths[index], family);
+    unquotable = unquotable || !path;
+    named += (named.empty()                     ? ""
+              : index + 1 == lists.paths.size() ? " and "
+                                                : ", ") +
+             quoted(lists.paths[index]);
+    for (const std::string& step : lists.groups[index].steps) {
+      command += (command.empty() ? "" : " && ") + program_in(run.directory, family) + step +
+                 " --files0-from=" + path.value_or("");
+    }
+  }
   if (changed == 0) {
     lines.emplace_back("nothing to roll back");
-  } else if (!list.error.empty()) {
+  } else if (!lists.error.empty()) {
     lines.push_back("cannot write the list of the directories changed, to roll them back: " +
-                    list.error);
-  } else if (const auto path = quote_for_shell(list.path, family)) {
-    // Undoing every pair a directory holds converted is harmless beyond the
-    // ones this run moved; converting back an undone one counts its pairs.
-    lines.push_back("to roll back: " + program_in(run.directory, family) +
-                    (run.undo ? "" : " --undo") + " --resume --count=auto --files0-from=" + *path);
+                    lists.error);
+  } else if (!unquotable) {
+    lines.push_back("to roll back: " + command);
     // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "(" + string.
     std::string listed(1, '(');
-    listed += quoted(list.path) + " lists the " + with_thousands(changed) +
-              " directories this run changed, for --files0-from)";
+    listed += named + (lists.paths.size() == 1 ? " lists the " : " list the ") +
+              with_thousands(changed) + " directories this run changed, for --files0-from)";
     lines.push_back(std::move(listed));
   } else {
-    lines.push_back("the directories this run changed are listed in " + quoted(list.path) +
+    lines.push_back("the directories this run changed are listed in " + named +
                     ", which no quoting keeps in this shell");
   }
   if (run.directory && !quote_for_shell(*run.directory, family)) {
@@ -183,13 +210,17 @@ std::vector<std::string> archive_interruption_message(const StoppedArchive& run,
   CommandGroups forward(run.directory, family);
   CommandGroups backward(run.directory, family);
   for (const TouchedDirectory& touched : run.touched) {
-    const PassWayOut way_out =
-        pass_way_out(run.undo, touched.count, touched.last_pair_moved, touched.recorded);
     if (touched.in_progress) {
-      forward.add({way_out.finish}, touched.name);
+      forward.add(
+          {pass_way_out(run.undo, touched.count, touched.last_pair_moved, touched.recorded).finish},
+          touched.name);
     }
-    if (touched.changed && !way_out.roll_back.empty()) {
-      backward.add(way_out.roll_back, touched.name);
+  }
+  for (const RollBackGroup& group : roll_back_groups(run)) {
+    for (std::string_view names = group.names; !names.empty();) {
+      const std::size_t end = names.find('\0');
+      backward.add(group.steps, std::string(names.substr(0, end)));
+      names.remove_prefix(end + 1);
     }
   }
   const std::string not_started_options =

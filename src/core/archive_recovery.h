@@ -59,23 +59,30 @@ inline constexpr std::size_t kMostWayOutCharacters = 1600;
 // Whether the message fits a screen and each of its commands a command line.
 bool fits_a_screen(const std::vector<std::string>& lines);
 
-// The directories a stopped run changed, whose undo rolls it back, as a
-// list for --files0-from: each name ended by a NUL.
-std::string changed_directories_list(const StoppedArchive& run);
+// The directories a stopped run changed that roll back by the same steps
+// (each one pairconv's options, as " --undo --resume --count=12"), as a
+// list for --files0-from: each name ended by a NUL. The printed commands
+// and the lists follow this one rule.
+struct RollBackGroup {
+  std::vector<std::string> steps = {};
+  std::string names = {};
+  std::int64_t directories = 0;
+};
+std::vector<RollBackGroup> roll_back_groups(const StoppedArchive& run);
 
-// The list of changed directories, where it went, or why it could not be
-// written.
-struct RollBackList {
-  std::string names = {};  // changed_directories_list
-  std::string path = {};
-  std::string error = {};  // the reason, when it could not be written
+// The lists of a roll-back, one a group, where they went (in the order of
+// the groups), or why they could not be written.
+struct RollBackLists {
+  std::vector<RollBackGroup> groups = {};
+  std::vector<std::string> paths = {};
+  std::string error = {};  // the reason, when one could not be written
 };
 
 // The message lines for a stopped run too large to name its directories:
 // how far it got, that the same command with --resume finishes it, and the
-// one command that rolls back, through the list in `list`.
+// commands that roll back, each through the list of its group in `lists`.
 std::vector<std::string> archive_interruption_message_by_list(const StoppedArchive& run,
                                                               ShellFamily family,
-                                                              const RollBackList& list);
+                                                              const RollBackLists& lists);
 
 }  // namespace pairconv

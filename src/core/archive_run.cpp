@@ -15,6 +15,7 @@
 #include "durability.h"
 #include "exit_status.h"
 #include "identity_set.h"
+#include "list_files.h"
 
 namespace pairconv {
 
@@ -127,6 +128,9 @@ class Archive {
   // Makes what the jobs changed durable, once a filesystem; false after
   // saying why it could not.
   bool make_durable(Console& console) { return changed_.make_durable(context_.new_disk, console); }
+
+  // Where the filesystems of the lists the run writes are noted too.
+  ChangedFilesystems& changed_filesystems() { return changed_; }
 
  private:
   // A directory's console: beside other jobs it keeps its lines until the
@@ -291,41 +295,47 @@ std::optional<std::vector<std::string>> listed_directories(const std::string& li
 constexpr const char* kRollBackListStem = ".pairconv-roll-back";
 
 // The way out of an interrupted run: the commands themselves where they fit
-// a screen, else the same command with --resume and a list to roll back by.
-std::vector<std::string> way_out(const StoppedArchive& stopped, const RunContext& context) {
+// a screen, else the same command with --resume and a list a group of
+// directories to roll back by, written through `lists`.
+std::vector<std::string> way_out(const StoppedArchive& stopped, const RunContext& context,
+                                 ListWriter& lists) {
   const ShellFamily family = context.conventions.shells;
   std::vector<std::string> lines = archive_interruption_message(stopped, family);
   if (fits_a_screen(lines)) {
     return lines;
   }
-  RollBackList list{.names = changed_directories_list(stopped)};
-  if (context.name_files == nullptr) {
-    list.error = "no file can be written here";
-  } else if (!list.names.empty()) {
-    if (const SysError error =
-            context.name_files->write_new(kRollBackListStem, list.names, list.path);
-        error != 0) {
-      list.error = context.name_files->describe_error(error);
+  RollBackLists written{.groups = roll_back_groups(stopped)};
+  for (const RollBackGroup& group : written.groups) {
+    std::string path;
+    written.error = context.name_files == nullptr
+                        ? "no file can be written here"
+                        : lists.write_new(context.name_files->new_list_directories(),
+                                          kRollBackListStem, group.names, path);
+    if (!written.error.empty()) {
+      break;
     }
+    written.paths.push_back(path);
   }
-  return archive_interruption_message_by_list(stopped, family, list);
+  return archive_interruption_message_by_list(stopped, family, written);
 }
 
-// Writes the directories that did not come out clean where --failed-list
-// asks; false after saying why it could not.
-bool write_failed_list(const Options& options, const RunContext& context, Console& console,
-                       const Archive& archive) {
+// Whether --failed-list asks for standard output.
+bool failed_list_to_output(const Options& options) {
+  return options.failed_list && *options.failed_list == "-";
+}
+
+// Writes `list` where --failed-list asks; false after saying why it could not.
+bool write_failed_list(const Options& options, ListWriter& lists, Console& console,
+                       const std::string& list) {
   if (!options.failed_list) {
     return true;
   }
-  const std::string list = unclean_list(
-      archive.unclean(), [&](std::size_t index) { return options.directories[index]; });
-  const SysError error =
-      context.name_files == nullptr ? -1 : context.name_files->write(*options.failed_list, list);
-  if (error != 0) {
-    console.error("cannot write " + quoted(*options.failed_list),
-                  context.name_files != nullptr ? context.name_files->describe_error(error)
-                                                : "no file can be written here");
+  if (failed_list_to_output(options)) {
+    console.text(list);
+    return true;
+  }
+  if (const std::string reason = lists.replace(*options.failed_list, list); !reason.empty()) {
+    console.error("cannot write " + quoted(*options.failed_list), reason);
     return false;
   }
   return true;
@@ -335,6 +345,9 @@ bool write_failed_list(const Options& options, const RunContext& context, Consol
 
 int run_archive(const Options& given, const RunContext& context, Console& console,
                 ProgressLine& progress_line) {
+  ChangedFilesystems lists_changed;
+  ListWriter lists(context.new_list_disk ? context.new_list_disk : context.new_disk,
+                   context.conventions, lists_changed);
   Options listed;
   if (given.files0_from) {
     std::optional<std::vector<std::string>> names =
@@ -342,16 +355,20 @@ int run_archive(const Options& given, const RunContext& context, Console& consol
     if (!names) {
       return kExitUsage;
     }
-    if (names->empty()) {
-      // An old list of failures would be retried as if it were this run's.
-      if (given.failed_list && context.name_files != nullptr) {
-        (void)context.name_files->write(*given.failed_list, "");
-      }
-      console.error("no directories named in " + quoted(*given.files0_from) + "; nothing to do");
-      return kExitSuccess;
-    }
     listed = given;
     listed.directories = std::move(*names);
+  }
+  // A --failed-list that cannot be written is found before any work, and an
+  // old list of failures is never retried as if it were this run's.
+  if (given.failed_list && !failed_list_to_output(given)) {
+    if (const std::string reason = lists.replace(*given.failed_list, ""); !reason.empty()) {
+      console.error("cannot write " + quoted(*given.failed_list), reason + "; nothing was changed");
+      return kExitUsage;
+    }
+  }
+  if (given.files0_from && listed.directories.empty()) {
+    console.error("no directories named in " + quoted(*given.files0_from) + "; nothing to do");
+    return kExitSuccess;
   }
   const Options& options = given.files0_from ? listed : given;
   // A count on standard input is read once, for every directory.
@@ -383,19 +400,38 @@ int run_archive(const Options& given, const RunContext& context, Console& consol
     helper.join();
   }
   progress.finish();
-  // Before anything is reported: what the run says it did is on the disk.
-  const bool durable = archive.make_durable(console);
 
   const std::vector<Record>& records = archive.records();
   const std::vector<std::string> account = unclean_account(
       directories, archive.unclean(), [&](std::size_t index) { return archive.path(index); });
-  const bool list_written = write_failed_list(options, context, console, archive);
   const bool interrupted = std::any_of(records.begin(), records.end(), [](const Record& record) {
     return record.state == Record::State::kStopped || record.state == Record::State::kNotStarted;
   });
+  // The lists are written before the run's one sync, and so are on the disk
+  // when a message names them. Their names are where the user stands, as
+  // the account's are.
+  bool list_written = true;
+  std::vector<std::string> way_out_lines;
+  const auto write_lists = [&] {
+    list_written = write_failed_list(
+        options, lists, console,
+        unclean_list(archive.unclean(), [&](std::size_t index) { return archive.path(index); }));
+    if (interrupted) {
+      way_out_lines = way_out(stopped_archive(options, archive, count_read_once), context, lists);
+    }
+  };
+#if defined(PAIRCONV_FAULT_LISTS_UNSYNCED)
+  // The power-cut suite's broken build: the lists after the sync, unsynced.
+  const bool durable = archive.make_durable(console);
+  write_lists();
+#else
+  write_lists();
+  archive.changed_filesystems().take_from(lists_changed);
+  // Before anything is reported: what the run says it did is on the disk.
+  const bool durable = archive.make_durable(console);
+#endif
   if (interrupted) {
-    for (const std::string& line :
-         way_out(stopped_archive(options, archive, count_read_once), context)) {
+    for (const std::string& line : way_out_lines) {
       console.error(line);
     }
     // What the run met before it stopped is told as well.

@@ -116,6 +116,12 @@ class Disk {
   // writing would be; a symbolic link is replaced itself, never followed.
   virtual ReplaceResult replace_file(const char* path, std::string_view contents) = 0;
 
+  // Writes `contents` whole to a new file `path` as replace_file writes (a
+  // temporary file renamed into place), but fails, replacing nothing, when
+  // `path` exists (is_already_exists tells that error). Like every change,
+  // durable once sync_filesystem returns.
+  virtual SysError write_new_file(const char* path, std::string_view contents) = 0;
+
   // Secures now what replace_file(`path`) will need at the end of the run
   // (on POSIX a temporary file beside it, held open), so that a run short
   // of file descriptors, which other jobs of the process may take at any
@@ -139,6 +145,8 @@ class Disk {
   [[nodiscard]] virtual bool is_not_found(SysError error) const = 0;
   // Whether `error` says that the user may not do it.
   [[nodiscard]] virtual bool is_permission_denied(SysError error) const = 0;
+  // Whether `error` says that the file exists already.
+  [[nodiscard]] virtual bool is_already_exists(SysError error) const = 0;
 };
 
 }  // namespace pairconv

@@ -22,6 +22,12 @@ void ChangedFilesystems::note(Disk& disk, const std::string& path) {
   directory_on_filesystem_.emplace(std::move(filesystem), path);
 }
 
+void ChangedFilesystems::take_from(ChangedFilesystems& other) {
+  const std::scoped_lock hold(mutex_, other.mutex_);
+  directory_on_filesystem_.insert(other.directory_on_filesystem_.begin(),
+                                  other.directory_on_filesystem_.end());
+}
+
 bool ChangedFilesystems::make_durable(const std::function<std::unique_ptr<Disk>()>& new_disk,
                                       Console& console) {
   bool durable = true;

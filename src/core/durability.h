@@ -26,6 +26,8 @@ class ChangedFilesystems {
  public:
   // Notes that the directory `path`, which `disk` is in, was changed.
   void note(Disk& disk, const std::string& path);
+  // Notes the filesystems `other` noted, as if noted here.
+  void take_from(ChangedFilesystems& other);
   // Syncs each filesystem noted, once, through a disk from `new_disk`;
   // false after saying why one could not be.
   bool make_durable(const std::function<std::unique_ptr<Disk>()>& new_disk, Console& console);

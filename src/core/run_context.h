@@ -27,9 +27,12 @@ struct RunContext {
   // operands (several at a time, each with its own).
   std::function<std::unique_ptr<Disk>()> new_disk = nullptr;
   StopRequests& stop_requests;
-  // Where --files0-from, --failed-list and the roll-back list are read and
-  // written; none refuses them.
+  // Where --files0-from is read and where a new roll-back list may go;
+  // none refuses them.
   NameFiles* name_files = nullptr;
+  // A disk that writes, for the lists a run writes (a dry run's too); none
+  // means `new_disk`.
+  std::function<std::unique_ptr<Disk>()> new_list_disk = nullptr;
   const Conventions& conventions;
   std::FILE* in;
   std::FILE* out;

@@ -45,6 +45,10 @@ class DryRunDisk final : public Disk {
   // A protected or read-only target, a directory in its place, a read-only
   // filesystem: the very checks the real replacement makes first.
   ReplaceResult replace_file(const char* file, std::string_view contents) override;
+  // Writes nothing: the lists of a dry run go to a real disk.
+  SysError write_new_file(const char* /*file*/, std::string_view /*contents*/) override {
+    return 0;
+  }
 
   [[nodiscard]] std::string describe_error(SysError error) const override {
     return reads_.describe_error(error);
@@ -54,6 +58,9 @@ class DryRunDisk final : public Disk {
   }
   [[nodiscard]] bool is_permission_denied(SysError error) const override {
     return reads_.is_permission_denied(error);
+  }
+  [[nodiscard]] bool is_already_exists(SysError error) const override {
+    return reads_.is_already_exists(error);
   }
 
  private:

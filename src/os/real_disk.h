@@ -36,6 +36,7 @@ class RealDisk final : public Disk {
   // The new file keeps the permissions of the regular file it replaces, and
   // gets the mode any newly created file gets when there was none.
   ReplaceResult replace_file(const char* file, std::string_view contents) override;
+  SysError write_new_file(const char* file, std::string_view contents) override;
   // Sets a descriptor aside for the temporary file.
   SysError prepare_replacement(const char* file) override;
   // syncfs on Linux, sync elsewhere on POSIX; on Windows, where a volume
@@ -46,6 +47,7 @@ class RealDisk final : public Disk {
   [[nodiscard]] std::string describe_error(SysError error) const override;
   [[nodiscard]] bool is_not_found(SysError error) const override;
   [[nodiscard]] bool is_permission_denied(SysError error) const override;
+  [[nodiscard]] bool is_already_exists(SysError error) const override;
 
   // The file `name` of the directory entered, as the system's calls take it.
   [[nodiscard]] std::string path_of(const char* name) const { return directory_ + name; }

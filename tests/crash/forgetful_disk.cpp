@@ -85,6 +85,33 @@ class ForgetfulDisk : public testing::DiskOfErrnoValues {
   // over the file replaced, with nothing synced.
   ReplaceResult replace_file(const char* path, std::string_view contents) override {
     const std::lock_guard<std::mutex> hold(volume_.mutex_);
+    write_through_temporary(path, contents, true);
+    return {};
+  }
+  // The same, but the rename replaces nothing.
+  SysError write_new_file(const char* path, std::string_view contents) override {
+    const std::lock_guard<std::mutex> hold(volume_.mutex_);
+    if (here().names.contains(path)) {
+      return EEXIST;
+    }
+    write_through_temporary(path, contents, false);
+    return 0;
+  }
+  SysError sync_filesystem() override {
+    const std::lock_guard<std::mutex> hold(volume_.mutex_);
+    if (volume_.fail_syncs_) {
+      return EIO;
+    }
+    if (!volume_.ignore_syncs_) {
+      volume_.record(change(Step::Kind::kSync));
+    }
+    return 0;
+  }
+
+ private:
+  Volume::Directory& here() { return volume_.live_.at(directory_); }
+
+  void write_through_temporary(const char* path, std::string_view contents, bool over) {
     std::string temporary;
     for (int attempt = 0; temporary.empty() || here().names.contains(temporary); ++attempt) {
       temporary = std::string(path) + ".tmp.4242." + std::to_string(attempt);
@@ -95,22 +122,11 @@ class ForgetfulDisk : public testing::DiskOfErrnoValues {
     write.file = create.file;
     write.data = contents;
     Step rename = change(Step::Kind::kRename, temporary, path);
-    rename.over = true;
+    rename.over = over;
     volume_.record(std::move(create));
     volume_.record(std::move(write));
     volume_.record(std::move(rename));
-    return {};
   }
-  SysError sync_filesystem() override {
-    const std::lock_guard<std::mutex> hold(volume_.mutex_);
-    if (!volume_.ignore_syncs_) {
-      volume_.record(change(Step::Kind::kSync));
-    }
-    return 0;
-  }
-
- private:
-  Volume::Directory& here() { return volume_.live_.at(directory_); }
 
   Step change(Step::Kind kind, std::string name = {}, std::string to = {}) {
     Step step;
@@ -213,6 +229,9 @@ void Volume::record(Step step) {
     apply(step, live_.at(step.directory).names, live_files_);
   }
   log_.push_back(std::move(step));
+  if (on_change_) {
+    on_change_(log_.back());
+  }
 }
 
 void Volume::apply(const Step& step, std::map<std::string, std::uint64_t>& names, Files& files) {

@@ -277,18 +277,36 @@ TEST(ArchiveRun, TakesTheDirectoriesFromAList) {
 }
 
 // --failed-list writes the directories that did not come out clean as a
-// list that --files0-from reads back, for a retry.
+// list that --files0-from reads back, for a retry from where the user
+// stands (after -C too), or to standard output for "-". A list that cannot
+// be written is found before any directory is changed.
 TEST(ArchiveRun, WritesTheDirectoriesThatDidNotComeOutClean) {
   FakeArchive archive;
+  archive.add(".", {}).add("failed", "stale");
   archive.add("good", pairs(1));
   archive.add("blocked", pairs(1)).add(".1.out", "in the way\n");
-  FakeNameFiles files;
-  files.files["failed"] = "stale";
-  const Outcome outcome =
-      run_on(archive, {"-c", "1", "--failed-list=failed", "missing", "good", "blocked"}, "",
-             nullptr, &files);
+  archive.add("contest/blocked", pairs(1)).add(".1.out", "in the way\n");
+  Outcome outcome =
+      run_on(archive, {"-c", "1", "--failed-list=failed", "missing", "good", "blocked"});
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(files.files["failed"], std::string("missing\0blocked\0", 16));
+  EXPECT_EQ(archive.directories["."]->tree().at("failed"), std::string("missing\0blocked\0", 16));
+  EXPECT_EQ(archive.directories["."]->tree().size(), 1U);
+
+  outcome = run_on(archive, {"-C", "contest", "-c", "1", "--failed-list=failed", "blocked"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(archive.directories["."]->tree().at("failed"), std::string("contest/blocked\0", 16));
+
+  outcome = run_on(archive, {"-c", "1", "--failed-list=-", "missing", "blocked"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.out, std::string("missing\0blocked\0", 16));
+
+  archive.add("new", pairs(1));
+  outcome = run_on(archive, {"-c", "1", "--failed-list=nowhere/failed", "new"});
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_EQ(outcome.err,
+            "pairconv: cannot write 'nowhere/failed': No such file or directory; nothing was "
+            "changed\n");
+  EXPECT_EQ(archive.directories["new"]->tree(), original_tree(1));
 }
 
 // A directory whose manifest cannot be secured (the process is short of
@@ -333,7 +351,8 @@ TEST(ArchiveRun, AWayOutTooLongForAScreenGoesThroughAList) {
   FakeArchive archive;
   StopOnFlag requests;
   FakeNameFiles files;
-  files.files[".pairconv-roll-back.1"] = "someone else's";
+  FakeDisk& here = archive.add(".", {});
+  here.add(".pairconv-roll-back.1", "someone else's");
   std::vector<std::string> arguments{"-j1", "-c", "1"};
   const std::string long_name(100, 'x');
   for (int index = 0; index < 200; ++index) {
@@ -351,16 +370,56 @@ TEST(ArchiveRun, AWayOutTooLongForAScreenGoesThroughAList) {
             "pairconv: interrupted after 100 of 200 directories; stopped in '" + long_name +
                 "100' after 1 of 2 renames\n"
                 "pairconv: to finish: run the same command again with --resume\n"
-                "pairconv: to roll back: pairconv --undo --resume --count=auto "
+                "pairconv: to roll back: pairconv --undo --resume --count=1 "
                 "--files0-from=.pairconv-roll-back.2\n"
                 "pairconv: ('.pairconv-roll-back.2' lists the 101 directories this run changed, "
                 "for --files0-from)\n");
-  EXPECT_EQ(files.files[".pairconv-roll-back.1"], "someone else's");
+  EXPECT_EQ(here.tree().at(".pairconv-roll-back.1"), "someone else's");
   std::string expected;
   for (int index = 0; index <= 100; ++index) {
     expected += long_name + std::to_string(index) + '\0';
   }
-  EXPECT_EQ(files.files[".pairconv-roll-back.2"], expected);
+  EXPECT_EQ(here.tree().at(".pairconv-roll-back.2"), expected);
+  // Written through the disk, before the run's sync.
+  const std::vector<std::string>& calls = here.calls;
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "write new .pairconv-roll-back.2"), calls.end());
+}
+
+// The list rolls back exactly what the printed commands would: each
+// directory by this run's count, in a list of the directories that share
+// the same steps, so that a pair an earlier run converted beyond that
+// count stays converted.
+TEST(ArchiveRun, TheListRollsBackByTheRuleThePrintedCommandsFollow) {
+  FakeArchive archive;
+  StopOnFlag requests;
+  FakeNameFiles files;
+  FakeDisk& here = archive.add(".", {});
+  const std::string long_name(100, 'd');
+  std::vector<std::string> arguments{"-j1", "-c", "2"};
+  for (int index = 0; index < 200; ++index) {
+    const std::string name = long_name + std::to_string(index);
+    archive.add(name, pairs(3));
+    arguments.push_back(name);
+  }
+  FakeDisk& first = *archive.directories[long_name + "0"];
+  ASSERT_EQ(first.rename_no_replace("3.in", ".3.in"), 0);
+  ASSERT_EQ(first.rename_no_replace("3.ans", ".3.out"), 0);
+  const Tree before = first.tree();
+  archive.directories[long_name + "150"]->before = [&](const std::string& call) {
+    requests.stop = requests.stop || call == "rename 1.in .1.in";
+    return 0;
+  };
+  const Outcome stopped = run_on(archive, arguments, "", &requests, &files);
+  ASSERT_EQ(stopped.status, 130) << stopped.err;
+  ASSERT_THAT(stopped.err, ::testing::HasSubstr("pairconv --undo --resume --count=2 "
+                                                "--files0-from=.pairconv-roll-back.1\n"));
+  files.files[".pairconv-roll-back.1"] = here.tree().at(".pairconv-roll-back.1");
+  const Outcome rolled_back =
+      run_on(archive, {"--undo", "--resume", "--count=2", "--files0-from=.pairconv-roll-back.1"},
+             "", nullptr, &files);
+  EXPECT_EQ(rolled_back.status, 0) << rolled_back.err;
+  EXPECT_EQ(first.tree(), before);
+  EXPECT_EQ(archive.directories[long_name + "150"]->tree(), original_tree(3));
 }
 
 // Every identity is told apart from every other, on every device, through

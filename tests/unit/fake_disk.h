@@ -65,6 +65,7 @@ class DiskOfErrnoValues : public Disk {
   [[nodiscard]] bool is_permission_denied(SysError error) const override {
     return error == EACCES || error == EPERM;
   }
+  [[nodiscard]] bool is_already_exists(SysError error) const override { return error == EEXIST; }
 };
 
 class FakeDisk : public DiskOfErrnoValues {
@@ -196,6 +197,19 @@ class FakeDisk : public DiskOfErrnoValues {
            first_data->second == second_data->second;
   }
 
+  SysError write_new_file(const char* path, std::string_view data) override {
+    if (const SysError error = record("write new " + std::string(path))) {
+      return error;
+    }
+    if (find(path) != names.end()) {
+      return EEXIST;
+    }
+    if (!changes_nothing) {
+      add(path, std::string(data));
+    }
+    return 0;
+  }
+
   // Fails as `before` says, as the real disk fails for want of descriptors.
   SysError prepare_replacement(const char* path) override {
     return before("prepare " + std::string(path));
@@ -297,9 +311,13 @@ class FakeArchive {
     ReplaceResult replace_file(const char* path, std::string_view data) override {
       return disk_->replace_file(path, data);
     }
+    SysError write_new_file(const char* path, std::string_view data) override {
+      return disk_->write_new_file(path, data);
+    }
     SysError prepare_replacement(const char* path) override {
       return disk_->prepare_replacement(path);
     }
+    [[nodiscard]] bool is_already_exists(SysError error) const override { return error == EEXIST; }
     [[nodiscard]] std::string describe_error(SysError error) const override {
       return std::strerror(error);
     }
@@ -315,7 +333,8 @@ class FakeArchive {
   };
 };
 
-// Files of names in memory, for --files0-from and the lists a run writes.
+// Files of names in memory, for --files0-from; the lists a run writes go to
+// the archive's directory "." (or where they are named).
 class FakeNameFiles : public NameFiles {
  public:
   std::map<std::string, std::string> files;
@@ -328,17 +347,10 @@ class FakeNameFiles : public NameFiles {
     contents = found->second;
     return 0;
   }
-  SysError write(const std::string& path, std::string_view contents) override {
-    files[path] = contents;
-    return 0;
-  }
-  SysError write_new(std::string_view stem, std::string_view contents, std::string& path) override {
-    for (int attempt = 1;; ++attempt) {
-      path = std::string(stem) + "." + std::to_string(attempt);
-      if (files.emplace(path, contents).second) {
-        return 0;
-      }
-    }
+  // Where new lists go: the working directory alone, unless a test says.
+  std::vector<std::string> directories{""};
+  [[nodiscard]] std::vector<std::string> new_list_directories() const override {
+    return directories;
   }
   [[nodiscard]] std::string describe_error(SysError error) const override {
     return std::strerror(error);

@@ -292,6 +292,28 @@ ReplaceResult RealDisk::replace_file(const char* file, std::string_view contents
   return result;
 }
 
+SysError RealDisk::write_new_file(const char* file, std::string_view contents) {
+  const std::string path = path_of(file);
+  std::string temporary;
+  int fd = -1;
+  if (const SysError error =
+          opened_holding_descriptors([&] { return create_temporary(path.c_str(), fd, temporary); });
+      error != 0) {
+    return error;
+  }
+  SysError error = write_all(fd, contents);
+  if (::close(fd) != 0 && error == 0) {
+    error = errno;
+  }
+  if (error == 0) {
+    error = rename_no_replace(temporary.substr(directory_.size()).c_str(), file);
+  }
+  if (error != 0) {
+    ::unlink(temporary.c_str());
+  }
+  return error;
+}
+
 SysError RealDisk::sync_filesystem() {
 #if defined(PAIRCONV_FAULT_NO_FINAL_SYNC)
   return 0;  // the power-cut suite's broken build: nothing is synced
@@ -433,6 +455,10 @@ std::string RealDisk::describe_error(SysError error) const {
 
 bool RealDisk::is_permission_denied(SysError error) const {
   return error == EACCES || error == EPERM;
+}
+
+bool RealDisk::is_already_exists(SysError error) const {
+  return error == EEXIST;
 }
 
 bool RealDisk::is_not_found(SysError error) const {

@@ -1,63 +1,14 @@
 // The files of directory names on Windows.
 #include <windows.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <string>
+#include <vector>
 
-#include "file_contents.h"
 #include "real_disk.h"
 #include "system_name_files.h"
 #include "utf16.h"
 
 namespace pairconv {
-
-namespace {
-
-SysError write_to(HANDLE file, std::string_view contents) {
-  while (!contents.empty()) {
-    DWORD written = 0;
-    const auto size = static_cast<DWORD>(std::min<std::size_t>(contents.size(), 1 << 30));
-    if (!::WriteFile(file, contents.data(), size, &written, nullptr)) {
-      return static_cast<SysError>(::GetLastError());
-    }
-    contents.remove_prefix(written);
-  }
-  return 0;
-}
-
-// Writes and closes `file`; a failure removes it, so no list is ever half
-// there.
-SysError write_and_close(HANDLE file, const std::wstring& path, std::string_view contents) {
-  SysError error = write_to(file, contents);
-  if (!::CloseHandle(file) && error == 0) {
-    error = static_cast<SysError>(::GetLastError());
-  }
-  if (error != 0) {
-    ::DeleteFileW(path.c_str());
-  }
-  return error;
-}
-
-// `stem`.N in `directory` (empty for the working one), made new.
-SysError create_in(const std::string& directory, std::string_view stem, std::string_view contents,
-                   std::string& path) {
-  HANDLE file = INVALID_HANDLE_VALUE;
-  const SysError error = create_numbered(
-      directory + std::string(stem),
-      [&](const std::string& name) {
-        file = ::CreateFileW(widen(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-        return file == INVALID_HANDLE_VALUE ? static_cast<SysError>(::GetLastError()) : 0;
-      },
-      [](SysError failure) {
-        return failure == ERROR_FILE_EXISTS || failure == ERROR_ALREADY_EXISTS;
-      },
-      path);
-  return error != 0 ? error : write_and_close(file, widen(path), contents);
-}
-
-}  // namespace
 
 SysError SystemNameFiles::read_all(const std::string& path, std::string& contents) {
   const HANDLE file = ::CreateFileW(widen(path).c_str(), GENERIC_READ,
@@ -83,36 +34,16 @@ SysError SystemNameFiles::read_all(const std::string& path, std::string& content
   }
 }
 
-SysError SystemNameFiles::write(const std::string& path, std::string_view contents) {
-  const std::wstring wide = widen(path);
-  const HANDLE file = ::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    return static_cast<SysError>(::GetLastError());
-  }
-  return write_and_close(file, wide, contents);
-}
-
-SysError SystemNameFiles::write_new(std::string_view stem, std::string_view contents,
-                                    std::string& path) {
-  // The working directory first (its list outlives a restart, and names in
-  // it are relative to it), then the temporary one: a read-only or full
-  // working directory leaves it its chance.
-  const SysError error = create_in("", stem, contents, path);
-  if (error == 0) {
-    return error;
-  }
+std::vector<std::string> SystemNameFiles::new_list_directories() const {
+  // A read-only or full working directory leaves the temporary one its
+  // chance.
+  std::vector<std::string> directories{""};
   wchar_t temporary[MAX_PATH + 1];
   const DWORD length = ::GetTempPathW(MAX_PATH + 1, temporary);
-  if (length == 0 || length > MAX_PATH) {
-    return error;
+  if (length != 0 && length <= MAX_PATH) {
+    directories.push_back(narrow(std::wstring_view(temporary, length)));
   }
-  std::string elsewhere;
-  if (create_in(narrow(std::wstring_view(temporary, length)), stem, contents, elsewhere) != 0) {
-    return error;
-  }
-  path = elsewhere;
-  return 0;
+  return directories;
 }
 
 std::string SystemNameFiles::describe_error(SysError error) const {

@@ -174,6 +174,49 @@ ReplaceResult RealDisk::replace_file(const char* file, std::string_view contents
   return {.error = error};
 }
 
+SysError RealDisk::write_new_file(const char* file, std::string_view contents) {
+  const std::string path = path_of(file);
+  std::string temporary_name;
+  HANDLE output = INVALID_HANDLE_VALUE;
+  if (const SysError error = create_temporary_beside(
+          path.c_str(), ::GetCurrentProcessId(),
+          [&](const std::string& name) {
+            output = ::CreateFileW(widen(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+            return output == INVALID_HANDLE_VALUE ? last_error() : 0;
+          },
+          [](SysError error) { return error == ERROR_FILE_EXISTS; }, temporary_name);
+      error != 0) {
+    return error;
+  }
+  const std::wstring temporary = widen(temporary_name);
+  SysError error = 0;
+  DWORD written = 0;
+  for (std::string_view left = contents; error == 0 && !left.empty(); left.remove_prefix(written)) {
+    written = 0;
+    if (!::WriteFile(output, left.data(), static_cast<DWORD>(left.size()), &written, nullptr)) {
+      error = last_error();
+    }
+  }
+  // Flushed and moved through to the disk, as a manifest is: Windows has
+  // no sync of a volume that needs no administrator.
+  if (error == 0 && !::FlushFileBuffers(output)) {
+    error = last_error();
+  }
+  if (!::CloseHandle(output) && error == 0) {
+    error = last_error();
+  }
+  // Without MOVEFILE_REPLACE_EXISTING the move fails when the list exists.
+  if (error == 0 &&
+      !::MoveFileExW(temporary.c_str(), widen(path).c_str(), MOVEFILE_WRITE_THROUGH)) {
+    error = last_error();
+  }
+  if (error != 0) {
+    ::DeleteFileW(temporary.c_str());
+  }
+  return error;
+}
+
 SysError RealDisk::read_file_start(const char* file, std::size_t max_bytes, std::string& contents) {
   const HANDLE handle = ::CreateFileW(widen(path_of(file)).c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -251,6 +294,10 @@ bool RealDisk::is_permission_denied(SysError error) const {
 
 bool RealDisk::is_not_found(SysError error) const {
   return error == ERROR_FILE_NOT_FOUND;
+}
+
+bool RealDisk::is_already_exists(SysError error) const {
+  return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
 }
 
 }  // namespace pairconv
