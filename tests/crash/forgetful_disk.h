@@ -73,6 +73,11 @@ class Volume {
   // Syncs asked for are then not done nor noted: a disk that drops them,
   // for the checks that must notice.
   void ignore_syncs() { ignore_syncs_ = true; }
+  // Syncs asked for then fail with EIO, as a disk that lost a write tells.
+  void fail_syncs() { fail_syncs_ = true; }
+  // Called with each change as it is made, under the volume's lock: a
+  // test's way to ask the run to stop at a known step.
+  void on_change(std::function<void(const Step&)> watch) { on_change_ = std::move(watch); }
 
  private:
   friend class ForgetfulDisk;
@@ -98,6 +103,8 @@ class Volume {
   std::uint64_t next_file_ = 1;
   std::vector<Step> log_;
   bool ignore_syncs_ = false;
+  bool fail_syncs_ = false;
+  std::function<void(const Step&)> on_change_;
 };
 
 }  // namespace pairconv::crash

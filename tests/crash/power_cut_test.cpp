@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -49,16 +50,52 @@ Tree plus(Tree tree, const Tree& more) {
   return tree;
 }
 
-CapturedRun run_on(Volume& volume, const std::vector<std::string>& arguments) {
+// The directory of the volume where the lists a run writes go, and are
+// read from: the working directory, never one worked in.
+constexpr const char* kWorkingDirectory = ".";
+
+// --files0-from reads the lists the volume holds in the working directory.
+class ListsOnVolume : public NameFiles {
+ public:
+  explicit ListsOnVolume(const Volume& volume) : volume_(volume) {}
+  SysError read_all(const std::string& path, std::string& contents) override {
+    const Layout now = volume_.now();
+    const auto here = now.find(kWorkingDirectory);
+    if (here == now.end() || !here->second.contains(path)) {
+      return ENOENT;
+    }
+    contents = here->second.at(path);
+    return 0;
+  }
+  [[nodiscard]] std::vector<std::string> new_list_directories() const override { return {""}; }
+  [[nodiscard]] std::string describe_error(SysError error) const override {
+    return std::strerror(error);
+  }
+
+ private:
+  const Volume& volume_;
+};
+
+CapturedRun run_on(Volume& volume, const std::vector<std::string>& arguments,
+                   StopRequests* stop_requests = nullptr) {
   pairconv::testing::StopOnFlag no_requests;
+  ListsOnVolume lists(volume);
   const std::unique_ptr<Disk> disk = volume.disk_in(kOneDirectory);
-  return pairconv::testing::run_captured(arguments, {.disk = *disk,
-                                                     .new_disk = volume.new_disk(),
-                                                     .stop_requests = no_requests,
-                                                     .conventions = kPosixConventions,
-                                                     .in = nullptr,
-                                                     .out = nullptr,
-                                                     .err = nullptr});
+  return pairconv::testing::run_captured(
+      arguments, {.disk = *disk,
+                  .new_disk = volume.new_disk(),
+                  .stop_requests = stop_requests != nullptr ? *stop_requests : no_requests,
+                  .name_files = &lists,
+                  .conventions = kPosixConventions,
+                  .in = nullptr,
+                  .out = nullptr,
+                  .err = nullptr});
+}
+
+// The directories worked in, without the working directory's lists.
+Layout worked_in(Layout layout) {
+  layout.erase(kWorkingDirectory);
+  return layout;
 }
 
 std::string command_line(const std::vector<std::string>& arguments) {
@@ -77,15 +114,22 @@ struct Row {
   End end;
   int count;  // the pairs of each directory
   Layout start;
-  std::vector<std::string> jobs = {};  // -jN, kept by every way out
+  std::vector<std::string> jobs = {};  // -jN (and -C DIR), kept by every way out
   std::map<std::string, std::uint64_t> devices = {};
+  std::string under = {};  // the directory -C names, which the operands are in
+  // The run is asked to stop once it has made this many renames of pairs
+  // (0: never), and then prints the way out.
+  int stop_after_renames = 0;
+  bool failing_sync = false;  // every sync the run asks for fails
 
   // The directories named, none for a run in the one directory.
   [[nodiscard]] std::vector<std::string> operands() const {
     std::vector<std::string> names;
     if (!start.contains(kOneDirectory)) {
       for (const auto& entry : start) {
-        names.push_back(entry.first);
+        if (entry.first != kWorkingDirectory) {
+          names.push_back(under.empty() ? entry.first : entry.first.substr(under.size() + 1));
+        }
       }
     }
     return names;
@@ -100,11 +144,12 @@ struct Row {
   [[nodiscard]] std::vector<std::string> command() const { return with(options); }
   [[nodiscard]] Layout ended(End as) const {
     Layout layout;
-    for (const auto& entry : start) {
+    for (const auto& entry : worked_in(start)) {
       layout[entry.first] = as == End::kConverted ? converted_tree(count) : original_tree(count);
     }
     return layout;
   }
+  [[nodiscard]] int status() const { return stop_after_renames > 0 ? 130 : failing_sync ? 1 : 0; }
 };
 
 // A command to run after the power cut, and where it must leave the files.
@@ -148,12 +193,82 @@ std::string try_way_out(const Row& row, const WayOut& way, Volume& volume, std::
     trail += "then `" + command_line(by_count) + "` ended with " + std::to_string(outcome.status) +
              ", saying:\n" + outcome.err;
   }
-  const Layout left = volume.now();
+  const Layout left = worked_in(volume.now());
   if (outcome.status != 0 || left != row.ended(way.end)) {
     return trail + "and left:\n" + describe(left);
   }
   if (volume.count_states(volume.log().size()) != 1) {
     return trail + "and ended without making it durable";
+  }
+  return "";
+}
+
+// The words of a printed command, as sh reads them: our names hold no
+// character that needs more than single quotes.
+std::vector<std::string> words_of(const std::string& command) {
+  std::vector<std::string> words;
+  std::string word;
+  bool quoted = false;
+  bool in_word = false;
+  for (const char c : command) {
+    if (c == '\'') {
+      quoted = !quoted;
+      in_word = true;
+    } else if (c == ' ' && !quoted) {
+      if (in_word) {
+        words.push_back(word);
+      }
+      word.clear();
+      in_word = false;
+    } else {
+      word += c;
+      in_word = true;
+    }
+  }
+  if (in_word) {
+    words.push_back(word);
+  }
+  return words;
+}
+
+// The commands a stopped run printed after `label` ("to finish: "), each a
+// pairconv's arguments; none when it printed none.
+std::vector<std::vector<std::string>> printed_commands(const std::string& err,
+                                                       const std::string& label) {
+  const std::string start = "pairconv: " + label + "pairconv ";
+  const std::size_t from = err.find(start);
+  if (from == std::string::npos) {
+    return {};
+  }
+  std::string line = err.substr(from + start.size() - std::string("pairconv ").size());
+  line = line.substr(0, line.find('\n'));
+  std::vector<std::vector<std::string>> commands;
+  for (std::size_t at = 0; at != std::string::npos;) {
+    const std::size_t next = line.find(" && ", at);
+    std::vector<std::string> words =
+        words_of(line.substr(at, next == std::string::npos ? next : next - at));
+    words.erase(words.begin());  // pairconv
+    commands.push_back(std::move(words));
+    at = next == std::string::npos ? next : next + 4;
+  }
+  return commands;
+}
+
+// Runs each of `commands` on `volume` while the one before succeeded; what
+// is wrong when they did not bring it to `end`, else nothing.
+std::string try_printed(const Row& row, const std::vector<std::vector<std::string>>& commands,
+                        End end, Volume& volume) {
+  std::string trail;
+  for (const std::vector<std::string>& arguments : commands) {
+    const CapturedRun outcome = run_on(volume, arguments);
+    trail += "the printed `" + command_line(arguments) + "` ended with " +
+             std::to_string(outcome.status) + ", saying:\n" + outcome.err;
+    if (outcome.status != 0) {
+      return trail + "and left:\n" + describe(volume.now());
+    }
+  }
+  if (worked_in(volume.now()) != row.ended(end)) {
+    return trail + "and left:\n" + describe(volume.now());
   }
   return "";
 }
@@ -202,18 +317,63 @@ void add_cut_states(const Volume& volume, const std::string& commands, const std
 // first way out was taken. A state is tried once, wherever it is met.
 void check_every_cut(const Row& row) {
   Volume volume(row.start, row.devices);
-  const CapturedRun run = run_on(volume, row.command());
-  ASSERT_EQ(run.status, 0) << command_line(row.command()) << "\n" << run.err;
-  ASSERT_EQ(volume.now(), row.ended(row.end)) << describe(volume.now());
-  EXPECT_EQ(volume.count_states(volume.log().size()), 1U)
-      << "the run reported with changes not yet durable";
+  pairconv::testing::StopOnFlag requests;
+  int renames = 0;
+  if (row.stop_after_renames > 0) {
+    volume.on_change([&](const Step& step) {
+      if (step.kind == Step::Kind::kRename && !step.name.starts_with(".info") &&
+          ++renames == row.stop_after_renames) {
+        requests.stop = true;
+      }
+    });
+  }
+  if (row.failing_sync) {
+    volume.fail_syncs();
+  }
+  const CapturedRun run = run_on(volume, row.command(), &requests);
+  volume.on_change(nullptr);
+  ASSERT_EQ(run.status, row.status()) << command_line(row.command()) << "\n" << run.err;
+  if (row.failing_sync) {
+    EXPECT_NE(run.err.find("cannot make the changes"), std::string::npos) << run.err;
+  } else {
+    EXPECT_EQ(volume.count_states(volume.log().size()), 1U)
+        << "the run reported with changes not yet durable";
+  }
+  if (row.stop_after_renames == 0) {
+    ASSERT_EQ(worked_in(volume.now()), row.ended(row.end)) << describe(volume.now());
+  }
+  // What a stopped run printed takes every state it may leave once it has
+  // reported (its lists too) to where it says.
+  int failures = 0;
+  if (row.stop_after_renames > 0) {
+    const auto roll_back = printed_commands(run.err, "to roll back: ");
+    auto finish = printed_commands(run.err, "to finish: ");
+    if (finish.empty()) {
+      finish.push_back(ways_out(row).front().arguments);
+    }
+    EXPECT_FALSE(roll_back.empty()) << run.err;
+    // Names too long for a screen go through a list, which must be there.
+    EXPECT_EQ(run.err.find("--files0-from=") != std::string::npos, row.name.ends_with("AList"))
+        << run.err;
+    const End back = row.end == End::kConverted ? End::kOriginal : End::kConverted;
+    volume.each_state(volume.log().size(), [&](const Layout& state) {
+      for (const auto& [commands, end] : {std::pair{roll_back, back}, std::pair{finish, row.end}}) {
+        Volume after(state, row.devices);
+        const std::string trouble = try_printed(row, commands, end, after);
+        if (!trouble.empty() && ++failures <= kFailuresTold) {
+          ADD_FAILURE() << "after `" << command_line(row.command()) << "` said\n"
+                        << run.err << "a power cut left:\n"
+                        << describe(state) << trouble;
+        }
+      }
+    });
+  }
 
   std::set<Layout> tried;
   std::vector<CutState> first;
   add_cut_states(volume, "`" + command_line(row.command()) + "`", "", tried, first);
   const bool cut_again = row.operands().empty();
   std::vector<CutState> second;
-  int failures = 0;
   const auto try_each_way_out = [&](const CutState& cut, bool cut_way_out) {
     for (const WayOut& way : ways_out(row)) {
       Volume after(cut.state, row.devices);
@@ -288,50 +448,61 @@ std::vector<Row> table() {
     archive_row("ArchiveUndo", {"--undo"}, End::kOriginal, converted_archive);
     archive_row("ArchiveResume", {"--resume", "-c", "2"}, End::kConverted, half_done);
   }
+  // Stopped in b: the way out printed as commands, and, for names too long
+  // for a screen, through a list in the working directory.
+  const std::string long_name(700, 'x');
+  rows.push_back(
+      {.name = "ArchiveStoppedPrintsTheCommands",
+       .options = {"-c", "2"},
+       .end = End::kConverted,
+       .count = 2,
+       .start = {{"a", original_tree(2)}, {"b", original_tree(2)}, {"c", original_tree(2)}},
+       .jobs = {"-j1"},
+       .devices = two_filesystems,
+       .stop_after_renames = 5});
+  rows.push_back({.name = "ArchiveStoppedGoesThroughAList",
+                  .options = {"-c", "2"},
+                  .end = End::kConverted,
+                  .count = 2,
+                  .start = {{kWorkingDirectory, {}},
+                            {long_name + "a", original_tree(2)},
+                            {long_name + "b", original_tree(2)},
+                            {long_name + "c", original_tree(2)}},
+                  .jobs = {"-j1"},
+                  .devices = {{kWorkingDirectory, 3}, {long_name + "c", 2}},
+                  .stop_after_renames = 5});
+  rows.push_back({.name = "ArchiveUnderTheDirectoryOption",
+                  .options = {"-c", "2"},
+                  .end = End::kConverted,
+                  .count = 2,
+                  .start = {{"top/a", original_tree(2)}, {"top/b", original_tree(2)}},
+                  .jobs = {"-j2", "-C", "top"},
+                  .devices = {{"top/a", 1}, {"top/b", 2}},
+                  .under = "top"});
+  // A disk that cannot be synced: the run never says it is done.
+  rows.push_back({.name = "ArchiveWhoseSyncFails",
+                  .options = {"-c", "2"},
+                  .end = End::kConverted,
+                  .count = 2,
+                  .start = {{"a", original_tree(2)}, {"b", original_tree(2)}},
+                  .jobs = {"-j1"},
+                  .failing_sync = true});
   return rows;
 }
 
-const Row& row_named(const std::string& name) {
-  static const std::vector<Row> rows = table();
-  const auto found =
-      std::find_if(rows.begin(), rows.end(), [&](const Row& row) { return row.name == name; });
-  if (found == rows.end()) {
-    throw std::invalid_argument("no run " + name + " in the table");
-  }
-  return *found;
+void PrintTo(const Row& row, std::ostream* out) {
+  *out << row.name;
 }
 
-// One test a run of the table.
-TEST(PowerCut, OneDirectory) {
-  check_every_cut(row_named("OneDirectory"));
+class PowerCut : public ::testing::TestWithParam<Row> {};
+
+// Each run of the table a test of its own, named for it.
+TEST_P(PowerCut, EveryStateLeavesAWayOut) {
+  check_every_cut(GetParam());
 }
-TEST(PowerCut, OneDirectoryUndo) {
-  check_every_cut(row_named("OneDirectoryUndo"));
-}
-TEST(PowerCut, OneDirectoryResume) {
-  check_every_cut(row_named("OneDirectoryResume"));
-}
-TEST(PowerCut, OneDirectoryUndoResume) {
-  check_every_cut(row_named("OneDirectoryUndoResume"));
-}
-TEST(PowerCut, ArchiveOneJob) {
-  check_every_cut(row_named("ArchiveOneJob"));
-}
-TEST(PowerCut, ArchiveTwoJobs) {
-  check_every_cut(row_named("ArchiveTwoJobs"));
-}
-TEST(PowerCut, ArchiveUndoOneJob) {
-  check_every_cut(row_named("ArchiveUndoOneJob"));
-}
-TEST(PowerCut, ArchiveUndoTwoJobs) {
-  check_every_cut(row_named("ArchiveUndoTwoJobs"));
-}
-TEST(PowerCut, ArchiveResumeOneJob) {
-  check_every_cut(row_named("ArchiveResumeOneJob"));
-}
-TEST(PowerCut, ArchiveResumeTwoJobs) {
-  check_every_cut(row_named("ArchiveResumeTwoJobs"));
-}
+
+INSTANTIATE_TEST_SUITE_P(Runs, PowerCut, ::testing::ValuesIn(table()),
+                         [](const ::testing::TestParamInfo<Row>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace pairconv::crash
