@@ -1,7 +1,11 @@
 #include "auto_count.h"
 
+#include <algorithm>
 #include <optional>
+#include <set>
 #include <vector>
+
+#include "wording.h"
 
 namespace pairconv {
 
@@ -10,15 +14,18 @@ namespace {
 // The earliest file in pass order of those offered.
 class Earliest {
  public:
+  explicit Earliest(const SourceNaming& naming) : naming_(&naming) {}
+
   void offer(const NumberedFile& numbered) {
     if (!found_ || numbered.pass_position() < earliest_.pass_position()) {
       earliest_ = numbered;
       found_ = true;
     }
   }
-  [[nodiscard]] std::string name() const { return found_ ? earliest_.name() : ""; }
+  [[nodiscard]] std::string name() const { return found_ ? earliest_.name(*naming_) : ""; }
 
  private:
+  const SourceNaming* naming_;
   NumberedFile earliest_;
   bool found_ = false;
 };
@@ -49,18 +56,18 @@ class PairFlags {
 
 }  // namespace
 
-SysError count_present_pairs(Direction direction, bool resume, Disk& disk, PresentPairs& result) {
+SysError count_present_pairs(Direction direction, bool resume, Disk& disk, PresentPairs& result,
+                             const SourceNaming& naming) {
   const PairFile source_input = source_file(direction, Role::kInput);
   const PairFile source_answer = source_file(direction, Role::kAnswer);
   const PairFile target_input = target_file(direction, Role::kInput);
   const PairFile target_answer = target_file(direction, Role::kAnswer);
-  // Whether the file listed as `listed` is the one `folded` names too.
-  const auto same_file_ignoring_case = [&](std::string_view listed, const std::string& folded) {
+  // Whether the file listed as `listed` is the one `exact` names too.
+  const auto same_file_ignoring_case = [&](std::string_view listed, const std::string& exact) {
     FileIdentity listed_identity;
-    FileIdentity folded_identity;
+    FileIdentity exact_identity;
     return disk.identify(std::string(listed).c_str(), listed_identity) == 0 &&
-           disk.identify(folded.c_str(), folded_identity) == 0 &&
-           listed_identity == folded_identity;
+           disk.identify(exact.c_str(), exact_identity) == 0 && listed_identity == exact_identity;
   };
   const auto counts = [&](PairFile file) {
     return resume || file == source_input || file == source_answer;
@@ -74,22 +81,15 @@ SysError count_present_pairs(Direction direction, bool resume, Disk& disk, Prese
     return error;
   }
   PairFlags flags(entries / 2 + 1);
-  Earliest beyond_flags;  // numbered files too high to be in the complete run
-  Earliest other_naming;
-  std::string folded;
+  Earliest beyond_flags(naming);  // numbered files too high to be in the complete run
+  Earliest other_naming(naming);
   const SysError error = disk.list_directory([&](std::string_view name) {
-    std::optional<NumberedFile> numbered = parse_numbered(name);
+    std::optional<NumberedFile> numbered = parse_numbered(name, naming);
     if (!numbered) {
-      folded.assign(name);
-      bool changed = false;
-      for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z') {
-          c = static_cast<char>(c - 'A' + 'a');
-          changed = true;
-        }
-      }
-      if (!changed || !(numbered = parse_numbered(folded)) ||
-          !same_file_ignoring_case(name, folded)) {
+      // In other letter case it counts where it reaches the file of its
+      // exact name, as on a filesystem that ignores case.
+      numbered = parse_numbered(name, naming, true);
+      if (!numbered || !same_file_ignoring_case(name, numbered->name(naming))) {
         return;
       }
     }
@@ -142,8 +142,9 @@ SysError count_present_pairs(Direction direction, bool resume, Disk& disk, Prese
 }
 
 std::string refusal_message(const PresentPairs& present, Direction direction, bool resume,
-                            const std::function<std::string(std::string_view)>& quoted) {
-  const PairNames next(std::int64_t{present.count} + 1);
+                            const std::function<std::string(std::string_view)>& quoted,
+                            const SourceNaming& naming) {
+  const PairNames next(std::int64_t{present.count} + 1, naming);
   const Role lacking_role = present.lacks_input ? Role::kInput : Role::kAnswer;
   const std::string source = quoted(next.source(direction, lacking_role));
   const std::string lacking = resume
@@ -166,6 +167,110 @@ std::string refusal_message(const PresentPairs& present, Direction direction, bo
                     : " is not converted (to go on from an interrupted run, add --resume)");
   }
   return message;
+}
+
+namespace {
+
+// The trailing run of digits of `stem`.
+std::string_view trailing_digits(std::string_view stem) {
+  std::size_t start = stem.size();
+  while (start > 0 && stem[start - 1] >= '0' && stem[start - 1] <= '9') {
+    --start;
+  }
+  return stem.substr(start);
+}
+
+// Whether `digits` is pair 1 written in some width: 1, 01, 001...
+bool is_one(std::string_view digits) {
+  return !digits.empty() && digits.back() == '1' &&
+         digits.find_first_not_of('0') == digits.size() - 1;
+}
+
+// `text` as a pattern's literal part: a percent sign doubled.
+std::string literal(std::string_view text) {
+  std::string escaped;
+  for (const char c : text) {
+    escaped += c == '%' ? "%%" : std::string(1, c);
+  }
+  return escaped;
+}
+
+}  // namespace
+
+std::vector<NamingPresent> common_namings_present(Disk& disk, const SourceNaming& in_use) {
+  // The names that could be pair 1 of a common naming: few in any folder.
+  std::set<std::string, std::less<>> first_names;
+  if (disk.list_directory([&](std::string_view name) {
+        for (const std::string_view suffix : {".in", ".ans", ".out"}) {
+          if (name.ends_with(suffix) &&
+              is_one(trailing_digits(name.substr(0, name.size() - suffix.size())))) {
+            first_names.emplace(name);
+          }
+        }
+      }) != 0) {
+    return {};
+  }
+  // Each candidate is counted by reading the directory: a folder of many
+  // look-alikes costs a few readings, not one a name.
+  constexpr std::size_t kMostCandidates = 4;
+  std::vector<NamingPresent> found;
+  std::size_t candidates = 0;
+  for (const std::string& name : first_names) {
+    if (!name.ends_with(".in")) {
+      continue;
+    }
+    const std::string_view stem = std::string_view(name).substr(0, name.size() - 3);
+    const std::string_view digits = trailing_digits(stem);
+    const std::string prefix = literal(stem.substr(0, stem.size() - digits.size()));
+    const std::string field =
+        digits.size() == 1 ? "%d" : "%0" + std::to_string(digits.size()) + "d";
+    for (const std::string_view answer : {".ans", ".out"}) {
+      if (first_names.find(std::string(stem) + std::string(answer)) == first_names.end() ||
+          candidates == kMostCandidates) {
+        continue;
+      }
+      std::string error;
+      std::optional<SourceNaming> naming = parse_source_naming(
+          prefix + field + ".in," + prefix + field + std::string(answer), kPosixConventions, error);
+      if (!naming || (naming->input == in_use.input && naming->answer == in_use.answer)) {
+        continue;
+      }
+      ++candidates;
+      PresentPairs present;
+      if (count_present_pairs(Direction::kConvert, false, disk, present, *naming) == 0 &&
+          present.count > 0) {
+        found.push_back({.naming = std::move(*naming),
+                         .count = present.count,
+                         .whole = present.status == PresentPairs::Status::kOk});
+      }
+    }
+  }
+  std::stable_sort(found.begin(), found.end(), [](const NamingPresent& a, const NamingPresent& b) {
+    return a.whole != b.whole ? a.whole : a.count > b.count;
+  });
+  return found;
+}
+
+std::string naming_hint(const std::vector<NamingPresent>& present, ShellFamily family,
+                        const std::function<std::string(std::string_view)>& quoted) {
+  std::string hint;
+  for (const NamingPresent& other : present) {
+    const std::optional<std::string> option = naming_option_for_shell(other.naming, family);
+    if (!option) {
+      continue;
+    }
+    const PairNames first(1, other.naming);
+    const std::string pairs =
+        other.count == 1 ? "its pair" : "its " + with_thousands(other.count) + " pairs";
+    hint += hint.empty() ? "" : "; or ";
+    hint += quoted(first.name(PairFile::kDataInput)) + " and " +
+            quoted(first.name(PairFile::kDataAnswer));
+    hint +=
+        other.naming.is_default()
+            ? " begin a set of the usual naming: to convert " + pairs + ", leave out --from"
+            : " begin a set named otherwise: to convert " + pairs + ", add " + option->substr(1);
+  }
+  return hint;
 }
 
 }  // namespace pairconv

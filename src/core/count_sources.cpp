@@ -1,6 +1,7 @@
 #include "count_sources.h"
 
 #include <cerrno>
+#include <vector>
 
 #include "auto_count.h"
 #include "count.h"
@@ -9,9 +10,11 @@
 namespace pairconv {
 
 std::optional<int> count_from_directory(Disk& disk, Direction direction, bool resume,
-                                        Console& console, std::string& reason) {
+                                        Console& console, std::string& reason,
+                                        const SourceNaming& naming, ShellFamily family) {
   PresentPairs present;
-  if (const SysError error = count_present_pairs(direction, resume, disk, present); error != 0) {
+  if (const SysError error = count_present_pairs(direction, resume, disk, present, naming);
+      error != 0) {
     console.error("cannot read directory " + console.quoted("."), disk.describe_error(error));
     reason = "cannot read the directory: " + disk.describe_error(error);
     return std::nullopt;
@@ -20,9 +23,41 @@ std::optional<int> count_from_directory(Disk& disk, Direction direction, bool re
     return present.count;
   }
   reason = "no valid count";
-  console.error(refusal_message(present, direction, resume,
-                                [&](std::string_view name) { return console.quoted(name); }));
+  const auto quoted = [&](std::string_view name) { return console.quoted(name); };
+  std::string message = refusal_message(present, direction, resume, quoted, naming);
+  if (direction == Direction::kConvert && present.count == 0) {
+    // Only a set that is all there is named: one whose every pair is complete.
+    std::vector<NamingPresent> others = common_namings_present(disk, naming);
+    std::erase_if(others, [](const NamingPresent& other) { return !other.whole; });
+    if (const std::string hint = naming_hint(others, family, quoted); !hint.empty()) {
+      message += "; " + hint;
+    }
+  }
+  console.error(message);
   return std::nullopt;
+}
+
+bool source_naming_fits(Disk& disk, Console& console, const SourceNaming& naming,
+                        ShellFamily family, std::string& reason) {
+  const PairNames first(1, naming);
+  for (const PairFile file : {PairFile::kDataInput, PairFile::kDataAnswer,
+                              PairFile::kConvertedInput, PairFile::kConvertedAnswer}) {
+    FileIdentity identity;
+    if (!disk.is_not_found(disk.identify(first.name(file), identity))) {
+      return true;
+    }
+  }
+  const std::vector<NamingPresent> others = common_namings_present(disk, naming);
+  const std::string hint =
+      naming_hint(others, family, [&](std::string_view name) { return console.quoted(name); });
+  if (hint.empty()) {
+    return true;
+  }
+  console.error("neither " + console.quoted(first.name(PairFile::kDataInput)) + " nor " +
+                console.quoted(first.name(PairFile::kDataAnswer)) + " is here; " + hint +
+                "; nothing was renamed");
+  reason = "no pair 1 in the naming given, but one in another";
+  return false;
 }
 
 namespace {

@@ -10,14 +10,27 @@
 #include "console.h"
 #include "disk.h"
 #include "naming.h"
+#include "source_naming.h"
 
 namespace pairconv {
 
 // The complete pairs present in the working directory; when there is no
 // count to be had, nothing, with the reason in words that name no file in
 // `reason` (that the directory could not be read, or "no valid count").
+// The data names are those of `naming`; when it finds no pair of them but
+// the directory holds a set named in another common way, the message says
+// how to convert that, as the shells of `family` read the option back.
 std::optional<int> count_from_directory(Disk& disk, Direction direction, bool resume,
-                                        Console& console, std::string& reason);
+                                        Console& console, std::string& reason,
+                                        const SourceNaming& naming, ShellFamily family);
+
+// Before a conversion of a given count: when neither name of either file of
+// pair 1 is here but a set named in another common way is, says so (how to
+// convert it, as the shells of `family` read the option back) and returns
+// false, so that no manifest is written over a set the pass cannot
+// convert; `reason` then says why in words that name no file.
+bool source_naming_fits(Disk& disk, Console& console, const SourceNaming& naming,
+                        ShellFamily family, std::string& reason);
 
 // The count on standard input, read as scanf("%d") reads it. Read from a
 // terminal (`from_terminal`), the wait for it is said first, once.

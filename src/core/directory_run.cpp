@@ -29,7 +29,8 @@ std::optional<int> resolve_count(const Options& options, Direction direction,
     case CountSource::kArgument:
       return options.count;
     case CountSource::kAuto:
-      return count_from_directory(work.disk, direction, options.resume, work.console, reason);
+      return count_from_directory(work.disk, direction, options.resume, work.console, reason,
+                                  options.from, work.conventions.shells);
     case CountSource::kDefault:
       break;
   }
@@ -153,6 +154,12 @@ DirectoryOutcome work_in_directory(const Options& options, const DirectoryWork& 
   if (!count) {
     return refused(console, no_count_reason);
   }
+  // A count given for a set the naming does not fit would fail every
+  // rename and still write .info over it.
+  if (!options.undo && options.count_source != CountSource::kAuto && *count > 0 &&
+      !source_naming_fits(disk, console, options.from, work.conventions.shells, no_count_reason)) {
+    return refused(console, no_count_reason);
+  }
   const Listing listing(console, options.dry_run, options.verbose);
   // From here on a request to stop waits for the rename in progress; one
   // that came first ends the process, as nothing was changed.
@@ -177,7 +184,7 @@ DirectoryOutcome work_in_directory(const Options& options, const DirectoryWork& 
   if (work.progress != nullptr) {
     work.progress->renames_planned(2 * std::int64_t{*count});
   }
-  PairsPresent present(disk);
+  PairsPresent present(disk, options.from);
   const AbsentPairs absent{
       .next_present = [&](std::int64_t pair) { return present.first_from(pair); },
       .skipped = [&](std::int64_t first, std::int64_t last) { listing.absent_pairs(first, last); }};
@@ -197,7 +204,7 @@ DirectoryOutcome work_in_directory(const Options& options, const DirectoryWork& 
           work.progress->rename_tried();
         }
       },
-      [&] { return work.stop_requests.requested_signal() != 0; }, &absent);
+      [&] { return work.stop_requests.requested_signal() != 0; }, &absent, options.from);
 
   outcome.changed = summary.moved > 0;
   outcome.last_pair_moved = summary.last_pair_moved;

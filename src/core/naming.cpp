@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 namespace pairconv {
 
@@ -38,14 +39,29 @@ Role role_of(PairFile file) {
                                                                            : Role::kAnswer;
 }
 
+PairNames::PairNames(std::int64_t pair, const SourceNaming& naming) : naming_(naming) {
+  std::copy(naming.input.prefix.begin(), naming.input.prefix.end(), data_input_);
+  std::copy(naming.answer.prefix.begin(), naming.answer.prefix.end(), data_answer_);
+  converted_input_[0] = '.';
+  converted_answer_[0] = '.';
+  set_pair(pair);
+}
+
 void PairNames::set_pair(std::int64_t pair) {
   char digits[24];
   const auto result = std::to_chars(digits, digits + sizeof digits, pair);
   const std::string_view number(digits, static_cast<std::size_t>(result.ptr - digits));
-  compose(data_input_, "", number, ".in");
-  compose(data_answer_, "", number, ".ans");
-  compose(converted_input_, ".", number, ".in");
-  compose(converted_answer_, ".", number, ".out");
+  const auto data_name = [&](char* out, const NamePattern& pattern) {
+    out += pattern.prefix.size();
+    if (number.size() < static_cast<std::size_t>(pattern.width)) {
+      out = std::fill_n(out, pattern.width - static_cast<int>(number.size()), '0');
+    }
+    compose(out, "", number, pattern.suffix);
+  };
+  data_name(data_input_, naming_.input);
+  data_name(data_answer_, naming_.answer);
+  compose(converted_input_ + 1, "", number, ".in");
+  compose(converted_answer_ + 1, "", number, ".out");
 }
 
 const char* PairNames::name(PairFile file) const {
@@ -62,34 +78,24 @@ const char* PairNames::name(PairFile file) const {
   return data_input_;
 }
 
-std::optional<NumberedFile> parse_numbered(std::string_view name) {
-  const bool converted = name.starts_with('.');
-  if (converted) {
-    name.remove_prefix(1);
+std::optional<NumberedFile> parse_numbered(std::string_view name, const SourceNaming& naming,
+                                           bool ignoring_case) {
+  static const NamePattern converted_input{".", ".in", 1};
+  static const NamePattern converted_answer{".", ".out", 1};
+  // No data name has a converted name's shape (parse_source_naming refuses
+  // such a pattern), so at most one of these reads a name.
+  const std::pair<const NamePattern&, PairFile> patterns[] = {
+      {converted_input, PairFile::kConvertedInput},
+      {converted_answer, PairFile::kConvertedAnswer},
+      {naming.input, PairFile::kDataInput},
+      {naming.answer, PairFile::kDataAnswer},
+  };
+  for (const auto& [pattern, file] : patterns) {
+    if (const std::optional<int> pair = pattern.read(name, ignoring_case)) {
+      return NumberedFile{.pair = *pair, .file = file};
+    }
   }
-  NumberedFile numbered;
-  if (name.ends_with(".in")) {
-    name.remove_suffix(3);
-    numbered.file = converted ? PairFile::kConvertedInput : PairFile::kDataInput;
-  } else if (converted && name.ends_with(".out")) {
-    name.remove_suffix(4);
-    numbered.file = PairFile::kConvertedAnswer;
-  } else if (!converted && name.ends_with(".ans")) {
-    name.remove_suffix(4);
-    numbered.file = PairFile::kDataAnswer;
-  } else {
-    return std::nullopt;
-  }
-  if (name.empty() || name.front() < '1' || name.front() > '9') {
-    return std::nullopt;
-  }
-  int pair = 0;
-  const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pair);
-  if (error != std::errc{} || end != name.data() + name.size()) {
-    return std::nullopt;
-  }
-  numbered.pair = pair;
-  return numbered;
+  return std::nullopt;
 }
 
 }  // namespace pairconv

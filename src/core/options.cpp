@@ -31,6 +31,7 @@ enum class OptionId {
   kNoProgress,
   kFiles0From,
   kFailedList,
+  kFrom,
 };
 
 struct OptionDefinition {
@@ -46,6 +47,7 @@ constexpr auto kOptions = std::to_array<OptionDefinition>({
     {OptionId::kDryRun, 'n', "dry-run", false},
     {OptionId::kFailedList, '\0', "failed-list", true},
     {OptionId::kFiles0From, '\0', "files0-from", true},
+    {OptionId::kFrom, '\0', "from", true},
     {OptionId::kJobs, 'j', "jobs", true},
     {OptionId::kNoProgress, '\0', "no-progress", false},
     {OptionId::kUndo, 'u', "undo", false},
@@ -65,8 +67,18 @@ bool is_whole_number(std::string_view text) {
 }
 
 // Applies one option; returns an error message, or "" when it is fine.
-std::string apply(const OptionDefinition& option, const std::string& argument, Options& options) {
+std::string apply(const OptionDefinition& option, const std::string& argument, Options& options,
+                  const Conventions& conventions) {
   switch (option.id) {
+    case OptionId::kFrom: {
+      std::string error;
+      std::optional<SourceNaming> naming = parse_source_naming(argument, conventions, error);
+      if (!naming) {
+        return error;
+      }
+      options.from = std::move(*naming);
+      break;
+    }
     case OptionId::kHelp:
       options.show_help = true;
       break;
@@ -183,7 +195,8 @@ std::string bug_report_line(std::string_view before, std::string_view after) {
 
 }  // namespace
 
-ParsedArguments parse_arguments(std::vector<std::string> arguments) {
+ParsedArguments parse_arguments(std::vector<std::string> arguments,
+                                const Conventions& conventions) {
   ParsedArguments parsed;
   const auto usage_error = [&](std::string message) {
     parsed.error = std::move(message);
@@ -226,7 +239,8 @@ ParsedArguments parse_arguments(std::vector<std::string> arguments) {
         }
         value = arguments[++index];
       }
-      if (std::string error_text = apply(*option, value, parsed.options); !error_text.empty()) {
+      if (std::string error_text = apply(*option, value, parsed.options, conventions);
+          !error_text.empty()) {
         return usage_error(std::move(error_text));
       }
       continue;
@@ -249,7 +263,8 @@ ParsedArguments parse_arguments(std::vector<std::string> arguments) {
         }
         position = argument.size();
       }
-      if (std::string error_text = apply(*option, value, parsed.options); !error_text.empty()) {
+      if (std::string error_text = apply(*option, value, parsed.options, conventions);
+          !error_text.empty()) {
         return usage_error(std::move(error_text));
       }
     }
@@ -287,6 +302,10 @@ input or given by --count holds for all, --count=auto counts each.
       --files0-from=F  read the DIRs from F, NUL-separated (as find -print0
                          writes them; - for standard input) instead of from
                          the command line; an empty F converts nothing
+      --from=IN,ANS    the data names, as printf patterns of the pair number
+                         (default: %d.in,%d.ans); %0Nd pads it with zeros
+                         to N digits (%02d: 01 ... 99, then 100, 101 ...),
+                         %% is a percent sign; an undo restores them
   -j, --jobs=N         convert up to N directories at a time (default: four
                          a processor, from 4 to 16)
   -n, --dry-run        change nothing: list the renames that would be done and

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "conventions.h"
+#include "source_naming.h"
+
 namespace pairconv {
 
 enum class CountSource {
@@ -34,6 +37,8 @@ struct Options {
   // Where the directories that did not come out clean are written,
   // NUL-separated, for --files0-from to read back.
   std::optional<std::string> failed_list;
+  // The data names, n.in and n.ans unless --from gives others.
+  SourceNaming from = default_naming();
   int jobs = 0;               // directories worked in at a time; 0 for the default
   bool show_progress = true;  // on a terminal
 
@@ -54,8 +59,10 @@ struct ParsedArguments {
 };
 
 // Reads the arguments that follow the program name; the directories are
-// moved out of them, as an archive may name many.
-ParsedArguments parse_arguments(std::vector<std::string> arguments);
+// moved out of them, as an archive may name many. A --from pattern is read
+// by the file names of the system of `conventions`.
+ParsedArguments parse_arguments(std::vector<std::string> arguments,
+                                const Conventions& conventions = kPosixConventions);
 
 // What standard error gets for arguments that are not valid: the error,
 // and for an error of usage a pointer to --help.

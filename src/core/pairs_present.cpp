@@ -11,7 +11,7 @@ std::int64_t PairsPresent::first_from(std::int64_t pair) {
   if (!listed_) {
     listed_ = true;
     readable_ = disk_.list_directory([&](std::string_view name) {
-      if (const auto numbered = parse_numbered(name)) {
+      if (const auto numbered = parse_numbered(name, naming_)) {
         pairs_.push_back(numbered->pair);
       }
     }) == 0;

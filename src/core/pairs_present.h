@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "disk.h"
+#include "source_naming.h"
 
 namespace pairconv {
 
 class PairsPresent {
  public:
-  explicit PairsPresent(Disk& disk) : disk_(disk) {}
+  // The data names are those of `naming`.
+  explicit PairsPresent(Disk& disk, const SourceNaming& naming = default_naming())
+      : disk_(disk), naming_(naming) {}
 
   // The first pair number from `pair` on with a file present, or INT64_MAX
   // when none is. The directory is read once, at the first question; when
@@ -20,6 +23,7 @@ class PairsPresent {
 
  private:
   Disk& disk_;
+  const SourceNaming& naming_;
   bool listed_ = false;
   bool readable_ = false;
   std::vector<std::int64_t> pairs_;  // sorted, each once

@@ -6,7 +6,8 @@ namespace pairconv {
 
 PassSummary run_rename_pass(Direction direction, int first_pair, int last_pair,
                             const RenameOperation& rename, const RenameListener& listener,
-                            const StopCheck& stop_requested, const AbsentPairs* absent) {
+                            const StopCheck& stop_requested, const AbsentPairs* absent,
+                            const SourceNaming& naming) {
   PassSummary summary;
   // A 64-bit pair number, so that a last pair of INT_MAX ends the loop
   // instead of overflowing it.
@@ -28,7 +29,7 @@ PassSummary run_rename_pass(Direction direction, int first_pair, int last_pair,
     listener(from, to, result);
     return true;
   };
-  PairNames names;
+  PairNames names(first_pair, naming);
   int pairs_missing = 0;  // in a row, up to this one
   for (; pair <= last_pair; ++pair) {
     names.set_pair(pair);

@@ -1,6 +1,7 @@
 // The rename pass: moves every pair from 1 up to the count between the data
-// naming (n.in, n.ans) and the converted naming (.n.in, .n.out), one file at a
-// time, input file first, pair n finished before pair n + 1.
+// naming (n.in, n.ans, or the one --from gives) and the converted naming
+// (.n.in, .n.out), one file at a time, input file first, pair n finished
+// before pair n + 1.
 #pragma once
 
 #include <cstdint>
@@ -58,10 +59,12 @@ struct PassSummary {
 // Runs the pass for pairs `first_pair` up to and including `last_pair`
 // (nothing when last_pair < first_pair). A failed rename is reported to the
 // listener and the pass goes on with the next file, unless `stop_requested`
-// (when given) says to stop: the rename in progress always completes.
+// (when given) says to stop: the rename in progress always completes. The
+// data names are those of `naming`.
 PassSummary run_rename_pass(Direction direction, int first_pair, int last_pair,
                             const RenameOperation& rename, const RenameListener& listener,
                             const StopCheck& stop_requested = nullptr,
-                            const AbsentPairs* absent = nullptr);
+                            const AbsentPairs* absent = nullptr,
+                            const SourceNaming& naming = default_naming());
 
 }  // namespace pairconv
