@@ -12,6 +12,16 @@ set(PAIRCONV_RC_VERSION
 set(PAIRCONV_RC_DOTTED_VERSION
   "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.${_pairconv_tweak}")
 
+# The processor the program is built for: in the ZIP's name (x86_64, x86)
+# and in the manifest's assembly identity (amd64, x86).
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(PAIRCONV_WINDOWS_ARCHITECTURE x86_64)
+  set(PAIRCONV_MANIFEST_ARCHITECTURE amd64)
+else()
+  set(PAIRCONV_WINDOWS_ARCHITECTURE x86)
+  set(PAIRCONV_MANIFEST_ARCHITECTURE x86)
+endif()
+
 set(PAIRCONV_MANIFEST_FILE ${CMAKE_CURRENT_BINARY_DIR}/pairconv.exe.manifest)
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/windows/pairconv.exe.manifest.in
   ${PAIRCONV_MANIFEST_FILE} @ONLY)
