@@ -45,7 +45,14 @@ struct TempDirRemover {
 std::vector<std::string> pairconv_command() {
   if (const char* target = std::getenv("PAIRCONV_TARGET");
       target != nullptr && std::string(target) == "windows") {
-    return {PAIRCONV_WINE_LOADER, PAIRCONV_WINDOWS_EXE};
+    // The build's pairconv.exe and Wine's 64-bit loader, unless the
+    // environment names another program and loader (the 32-bit ones).
+    const auto setting = [](const char* name, const char* otherwise) {
+      const char* value = std::getenv(name);
+      return std::string(value != nullptr && *value ? value : otherwise);
+    };
+    return {setting("PAIRCONV_WINE_LOADER", PAIRCONV_WINE_LOADER),
+            setting("PAIRCONV_WINDOWS_EXE", PAIRCONV_WINDOWS_EXE)};
   }
   if (const char* command = std::getenv("PAIRCONV_COMMAND"); command != nullptr && *command) {
     return {command};

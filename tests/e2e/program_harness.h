@@ -92,7 +92,8 @@ struct RunningProgram {
 
 // The command that runs the pairconv under test: the native build, the
 // program PAIRCONV_COMMAND names, or with PAIRCONV_TARGET=windows Wine's
-// loader and the Windows build.
+// loader and the Windows build (PAIRCONV_WINE_LOADER and
+// PAIRCONV_WINDOWS_EXE name others, such as the 32-bit ones).
 std::vector<std::string> pairconv_command();
 
 // Whether the pairconv under test is the Windows build.
