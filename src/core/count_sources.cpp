@@ -40,12 +40,19 @@ std::optional<int> count_from_directory(Disk& disk, Direction direction, bool re
 bool source_naming_fits(Disk& disk, Console& console, const SourceNaming& naming,
                         ShellFamily family, std::string& reason) {
   const PairNames first(1, naming);
-  for (const PairFile file : {PairFile::kDataInput, PairFile::kDataAnswer,
-                              PairFile::kConvertedInput, PairFile::kConvertedAnswer}) {
-    FileIdentity identity;
-    if (!disk.is_not_found(disk.identify(first.name(file), identity))) {
-      return true;
+  const auto here = [&](Role role) {
+    for (const Direction direction : {Direction::kConvert, Direction::kUndo}) {
+      FileIdentity identity;
+      if (!disk.is_not_found(disk.identify(first.source(direction, role), identity))) {
+        return true;
+      }
     }
+    return false;
+  };
+  const bool input_here = here(Role::kInput);
+  const bool answer_here = here(Role::kAnswer);
+  if (input_here && answer_here) {
+    return true;
   }
   const std::vector<NamingPresent> others = common_namings_present(disk, naming);
   const std::string hint =
@@ -53,9 +60,12 @@ bool source_naming_fits(Disk& disk, Console& console, const SourceNaming& naming
   if (hint.empty()) {
     return true;
   }
-  console.error("neither " + console.quoted(first.name(PairFile::kDataInput)) + " nor " +
-                console.quoted(first.name(PairFile::kDataAnswer)) + " is here; " + hint +
-                "; nothing was renamed");
+  const std::string input = console.quoted(first.name(PairFile::kDataInput));
+  const std::string answer = console.quoted(first.name(PairFile::kDataAnswer));
+  console.error((input_here    ? answer + " is missing"
+                 : answer_here ? input + " is missing"
+                               : "neither " + input + " nor " + answer + " is here") +
+                "; " + hint + "; nothing was renamed");
   reason = "no pair 1 in the naming given, but one in another";
   return false;
 }

@@ -24,11 +24,11 @@ std::optional<int> count_from_directory(Disk& disk, Direction direction, bool re
                                         Console& console, std::string& reason,
                                         const SourceNaming& naming, ShellFamily family);
 
-// Before a conversion of a given count: when neither name of either file of
-// pair 1 is here but a set named in another common way is, says so (how to
-// convert it, as the shells of `family` read the option back) and returns
-// false, so that no manifest is written over a set the pass cannot
-// convert; `reason` then says why in words that name no file.
+// Before a conversion of a given count: when a file of pair 1 is here
+// under neither of its names but a set named in another common way is,
+// says so (how to convert it, as the shells of `family` read the option
+// back) and returns false, so that no manifest is written over a set the
+// pass cannot convert; `reason` then says why in words that name no file.
 bool source_naming_fits(Disk& disk, Console& console, const SourceNaming& naming,
                         ShellFamily family, std::string& reason);
 

@@ -154,6 +154,12 @@ TEST(NamingRun, HintsAtTheNamingThatConvertsTheSetAndChangesNothing) {
        "",
        "pairconv: cannot count pairs: '1.ans' is missing, but '1.in' is present; '1.in' and "
        "'1.out' begin a set named otherwise: to convert its 2 pairs, add --from=%d.in,%d.out\n"},
+      {".out answers, count on standard input",
+       named_tree("%d.in,%d.out", 2),
+       {},
+       "2\n",
+       "pairconv: '1.ans' is missing; '1.in' and '1.out' begin a set named otherwise: to "
+       "convert its 2 pairs, add --from=%d.in,%d.out; nothing was renamed\n"},
       {"a prefix, given a count",
        named_tree("tree%d.in,tree%d.ans", 2),
        {"-c", "2"},
