@@ -221,17 +221,20 @@ std::vector<NamingPresent> common_namings_present(Disk& disk, const SourceNaming
     }
     const std::string_view stem = std::string_view(name).substr(0, name.size() - 3);
     const std::string_view digits = trailing_digits(stem);
-    const std::string prefix = literal(stem.substr(0, stem.size() - digits.size()));
-    const std::string field =
-        digits.size() == 1 ? "%d" : "%0" + std::to_string(digits.size()) + "d";
+    // The part before the comma, and the answer's without its suffix.
+    std::string pattern = literal(stem.substr(0, stem.size() - digits.size()));
+    pattern += digits.size() == 1 ? "%d" : "%0" + std::to_string(digits.size()) + "d";
     for (const std::string_view answer : {".ans", ".out"}) {
       if (first_names.find(std::string(stem) + std::string(answer)) == first_names.end() ||
           candidates == kMostCandidates) {
         continue;
       }
       std::string error;
-      std::optional<SourceNaming> naming = parse_source_naming(
-          prefix + field + ".in," + prefix + field + std::string(answer), kPosixConventions, error);
+      std::string text = pattern;
+      text += ".in,";
+      text += pattern;
+      text += answer;
+      std::optional<SourceNaming> naming = parse_source_naming(text, kPosixConventions, error);
       if (!naming || (naming->input == in_use.input && naming->answer == in_use.answer)) {
         continue;
       }

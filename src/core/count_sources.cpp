@@ -23,13 +23,13 @@ std::optional<int> count_from_directory(Disk& disk, Direction direction, bool re
     return present.count;
   }
   reason = "no valid count";
-  const auto quoted = [&](std::string_view name) { return console.quoted(name); };
-  std::string message = refusal_message(present, direction, resume, quoted, naming);
+  const auto in_console = [&](std::string_view name) { return console.quoted(name); };
+  std::string message = refusal_message(present, direction, resume, in_console, naming);
   if (direction == Direction::kConvert && present.count == 0) {
     // Only a set that is all there is named: one whose every pair is complete.
     std::vector<NamingPresent> others = common_namings_present(disk, naming);
     std::erase_if(others, [](const NamingPresent& other) { return !other.whole; });
-    if (const std::string hint = naming_hint(others, family, quoted); !hint.empty()) {
+    if (const std::string hint = naming_hint(others, family, in_console); !hint.empty()) {
       message += "; " + hint;
     }
   }

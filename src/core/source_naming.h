@@ -55,9 +55,6 @@ struct SourceNaming {
   [[nodiscard]] bool is_default() const {
     return input == NamePattern{"", ".in", 1} && answer == NamePattern{"", ".ans", 1};
   }
-  [[nodiscard]] const NamePattern& pattern(bool input_file) const {
-    return input_file ? input : answer;
-  }
 };
 
 // The naming without --from: n.in and n.ans.
