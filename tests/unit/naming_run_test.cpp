@@ -86,6 +86,36 @@ TEST(NamingRun, AZeroPaddedNumberGrowsPastItsWidth) {
   EXPECT_EQ(other_width.tree().count("4.in"), 1U);
 }
 
+// A count far beyond the pairs present is passed over by the names of
+// the naming: the pair that lies beyond the gap is found, and converted.
+TEST(NamingRun, AGapIsPassedOverInTheNamingGiven) {
+  FakeDisk disk;
+  disk.add(named_tree("%03d.in,%03d.ans", 3));
+  disk.add("050.in", "050.in\n");
+  disk.add("050.ans", "050.ans\n");
+  const Outcome done = run_on(disk, {"--from=%03d.in,%03d.ans", "-c", "60"});
+  EXPECT_EQ(done.status, 1);
+  EXPECT_THAT(done.err, HasSubstr("pairconv: pairs 14 to 49 are not here (72 renames not done)\n"));
+  EXPECT_EQ(disk.tree().at(".50.in"), "050.in\n");
+  EXPECT_EQ(disk.tree().at(".3.out"), "003.ans\n");
+}
+
+// Where the filesystem ignores letter case, a name spelled otherwise
+// counts, and is converted, as the file of its exact name.
+TEST(NamingRun, OtherLetterCaseCountsWhereTheFilesystemIgnoresIt) {
+  FakeDisk disk;
+  disk.ignores_case = true;
+  disk.add("TREE1.IN", "a");
+  disk.add("Tree1.Ans", "b");
+  const Outcome done = run_on(disk, {"--from=tree%d.in,tree%d.ans", "--count=auto"});
+  EXPECT_EQ(done.status, 0) << done.err;
+  EXPECT_EQ(disk.tree(), (Tree{{".1.in", "a"}, {".1.out", "b"}, {".info", "1\n1000\n"}}));
+  FakeDisk exact;
+  exact.add("TREE1.IN", "a");
+  exact.add("Tree1.Ans", "b");
+  EXPECT_EQ(run_on(exact, {"--from=tree%d.in,tree%d.ans", "--count=auto"}).status, 2);
+}
+
 // An interrupted conversion is finished, or rolled back, by the same
 // naming, its count found among both names.
 TEST(NamingRun, AnInterruptedRunIsFinishedOrRolledBackInItsNaming) {
