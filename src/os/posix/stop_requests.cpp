@@ -2,27 +2,17 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "stop_state.h"
 #include "system_stop_requests.h"
 
 namespace pairconv {
 
 namespace {
-
-// Where a run stands, as the handler and every job of the run see it: one
-// lock-free value, changed only by compare-and-exchange, so that the
-// handler's "nothing was changed" and a job's first change cannot both
-// happen. A positive value is the signal noted once changes began.
-constexpr int kNoChangeYet = -1;
-constexpr int kEnding = -2;  // a request came before any change: the process ends
-constexpr int kChanging = 0;
-std::atomic<int> stop_state{kNoChangeYet};
-static_assert(std::atomic<int>::is_always_lock_free);
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -44,25 +34,19 @@ void say(const char* message) {
 }
 
 extern "C" void on_stop_request(int signal_number) {
-  int state = stop_state.load();
-  for (;;) {
-    if (state == kNoChangeYet) {
-      if (stop_state.compare_exchange_weak(state, kEnding)) {
-        say(kStoppedBeforeAnyChange);
-        die_of(signal_number);
-      }
-    } else if (state == kChanging) {
-      if (stop_state.compare_exchange_weak(state, signal_number)) {
-        return;
-      }
-    } else {
-      // Asked twice: the user means it.
-      if (state != kEnding) {
-        say(kStoppedAgain);
-      }
-      die_of(signal_number);
-    }
+  switch (process_stop_state().request(signal_number)) {
+    case StopState::Request::kNoted:
+      return;
+    case StopState::Request::kEndNothingChanged:
+      say(kStoppedBeforeAnyChange);
+      break;
+    case StopState::Request::kEndAgain:
+      say(kStoppedAgain);
+      break;
+    case StopState::Request::kEndAlreadyEnding:
+      break;
   }
+  die_of(signal_number);
 }
 
 }  // namespace
@@ -88,19 +72,17 @@ void SystemStopRequests::stop_at_once() {
 }
 
 bool SystemStopRequests::stop_after_current_rename() {
-  int state = kNoChangeYet;
-  return stop_state.compare_exchange_strong(state, kChanging) || state != kEnding;
+  return process_stop_state().begin_changes();
 }
 
 int SystemStopRequests::requested_signal() const {
-  const int state = stop_state.load();
-  return state > 0 ? state : 0;
+  return process_stop_state().noted_signal();
 }
 
 void end_by_stop_request() {
   (void)std::fflush(stdout);
   (void)std::fflush(stderr);
-  const int signal_number = stop_state.load();
+  const int signal_number = process_stop_state().noted_signal();
   die_of(signal_number > 0 ? signal_number : SIGINT);
 }
 
