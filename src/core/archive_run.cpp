@@ -16,6 +16,7 @@
 #include "exit_status.h"
 #include "identity_set.h"
 #include "list_files.h"
+#include "run_status.h"
 
 namespace pairconv {
 
@@ -49,11 +50,13 @@ struct PassStop {
   std::int64_t renames_tried = 0;
 };
 
-// The directories, handed out in the order given to the jobs that ask.
+// The directories, handed out in the order given to the jobs that ask; or
+// the one directory of a run that names none (the current one, or -C's).
 class Archive {
  public:
   Archive(const Options& options, const RunContext& context, ProgressLine& line, Progress& progress,
-          OutputState& output, std::optional<int> count_read_once, std::size_t jobs)
+          OutputState& output, std::optional<int> count_read_once, std::size_t jobs,
+          bool one_directory)
       : options_(options),
         context_(context),
         line_(line),
@@ -61,10 +64,18 @@ class Archive {
         output_(output),
         count_read_once_(count_read_once),
         jobs_(jobs),
-        records_(options.directories.size()) {}
+        one_directory_(one_directory),
+        records_(one_directory ? 1 : options.directories.size()) {}
 
   // Works in directories until none is left or a request to stop came.
   void work() {
+    if (one_directory_) {
+      // On the run's own disk, which the caller may have entered already.
+      Disk& disk = context_.disk;
+      work_in(0, disk, options_.directory ? disk.enter_directory(*options_.directory) : 0);
+      progress_.directory_done();
+      return;
+    }
     for (;;) {
       std::unique_ptr<Disk> disk = context_.new_disk();
       std::size_t index = 0;
@@ -110,6 +121,9 @@ class Archive {
 
   // Where directory `index` is, as the user sees it from where the run started.
   [[nodiscard]] std::string path(std::size_t index) const {
+    if (one_directory_) {
+      return options_.directory.value_or("");
+    }
     const std::string& operand = options_.directories[index];
     if (!options_.directory || is_absolute(operand, context_.conventions)) {
       return operand;
@@ -132,6 +146,11 @@ class Archive {
   // Where the filesystems of the lists the run writes are noted too.
   ChangedFilesystems& changed_filesystems() { return changed_; }
 
+  // For one directory: the status a run of it ends with, and where its
+  // pass stood when a request stopped it.
+  [[nodiscard]] int own_status() const { return own_status_; }
+  [[nodiscard]] const std::optional<StoppedRun>& stopped_run() const { return stopped_run_; }
+
  private:
   // A directory's console: beside other jobs it keeps its lines until the
   // directory is done, so that they come out together.
@@ -149,21 +168,32 @@ class Archive {
     if (enter_error != 0) {
       const DirectoryOutcome outcome = cannot_enter(path(index), enter_error, disk, console);
       records_[index].state = Record::State::kDone;
+      own_status_ = outcome.status;
       note_unclean(index, outcome.reason);
       return;
     }
-    const DirectoryOutcome outcome =
-        work_in_directory(options_, {.disk = disk,
-                                     .console = console,
-                                     .stop_requests = context_.stop_requests,
-                                     .conventions = context_.conventions,
-                                     .directory = path(index),
-                                     .count_read_once = count_read_once_,
-                                     .in = context_.in,
-                                     .in_is_terminal = context_.in_is_terminal,
-                                     .progress = &progress_});
+    const DirectoryOutcome outcome = work_in_directory(
+        options_, {.disk = disk,
+                   .console = console,
+                   .stop_requests = context_.stop_requests,
+                   .conventions = context_.conventions,
+                   .directory = one_directory_ ? options_.directory : std::optional(path(index)),
+                   .count_read_once = count_read_once_,
+                   .in = context_.in,
+                   .in_is_terminal = context_.in_is_terminal,
+                   .progress = &progress_});
+    // What the run says it did is made durable before it reports: each
+    // filesystem a pass began on (or could have changed) once.
     if (outcome.started && !options_.dry_run) {
-      changed_.note(disk, path(index));
+      if (one_directory_) {
+        changed_.note_kept(disk);
+      } else {
+        changed_.note(disk, path(index));
+      }
+    }
+    if (one_directory_) {
+      own_status_ = outcome.status;
+      stopped_run_ = outcome.stopped;
     }
     Record& record = records_[index];
     record.started = outcome.started;
@@ -191,6 +221,9 @@ class Archive {
   OutputState& output_;
   std::optional<int> count_read_once_;
   std::size_t jobs_;
+  bool one_directory_;
+  int own_status_ = 0;
+  std::optional<StoppedRun> stopped_run_;
   std::vector<Record> records_;
   std::size_t next_ = 0;
   std::mutex mutex_;
@@ -345,6 +378,7 @@ bool write_failed_list(const Options& options, ListWriter& lists, Console& conso
 
 int run_archive(const Options& given, const RunContext& context, Console& console,
                 ProgressLine& progress_line) {
+  const bool one_directory = !given.over_directories();
   ChangedFilesystems lists_changed;
   ListWriter lists(context.new_list_disk ? context.new_list_disk : context.new_disk,
                    context.conventions, lists_changed);
@@ -360,7 +394,7 @@ int run_archive(const Options& given, const RunContext& context, Console& consol
   }
   // A --failed-list that cannot be written is found before any work, and an
   // old list of failures is never retried as if it were this run's.
-  if (given.failed_list && !failed_list_to_output(given)) {
+  if (!one_directory && given.failed_list && !failed_list_to_output(given)) {
     if (const std::string reason = lists.replace(*given.failed_list, ""); !reason.empty()) {
       console.error("cannot write " + quoted(*given.failed_list), reason + "; nothing was changed");
       return kExitUsage;
@@ -371,15 +405,16 @@ int run_archive(const Options& given, const RunContext& context, Console& consol
     return kExitSuccess;
   }
   const Options& options = given.files0_from ? listed : given;
-  // A count on standard input is read once, for every directory.
+  // A count on standard input is read once, for every directory; one
+  // directory reads it when it needs it.
   std::optional<int> count_read_once;
-  if (options.count_source == CountSource::kDefault && !options.undo) {
+  if (!one_directory && options.count_source == CountSource::kDefault && !options.undo) {
     count_read_once = count_from_standard_input(context.in, console, context.in_is_terminal);
     if (!count_read_once) {
       return kExitUsage;
     }
   }
-  const std::size_t directories = options.directories.size();
+  const std::size_t directories = one_directory ? 1 : options.directories.size();
   Progress progress(progress_line, static_cast<std::int64_t>(directories), context.clock);
   OutputState output;
   console.share_output(output);
@@ -390,7 +425,8 @@ int run_archive(const Options& given, const RunContext& context, Console& consol
   if (jobs > 1 && context.descriptors_free != nullptr) {
     jobs = std::min(jobs, jobs_within(context.descriptors_free()));
   }
-  Archive archive(options, context, progress_line, progress, output, count_read_once, jobs);
+  Archive archive(options, context, progress_line, progress, output, count_read_once, jobs,
+                  one_directory);
   std::vector<std::thread> helpers;
   for (std::size_t job = 1; job < jobs; ++job) {
     helpers.emplace_back([&] { archive.work(); });
@@ -413,6 +449,13 @@ int run_archive(const Options& given, const RunContext& context, Console& consol
   bool list_written = true;
   std::vector<std::string> way_out_lines;
   const auto write_lists = [&] {
+    if (one_directory) {
+      // One line, with the commands themselves: they always fit.
+      if (interrupted && archive.stopped_run()) {
+        way_out_lines = {interruption_message(*archive.stopped_run(), context.conventions.shells)};
+      }
+      return;
+    }
     list_written = write_failed_list(
         options, lists, console,
         unclean_list(archive.unclean(), [&](std::size_t index) { return archive.path(index); }));
@@ -430,6 +473,15 @@ int run_archive(const Options& given, const RunContext& context, Console& consol
   // Before anything is reported: what the run says it did is on the disk.
   const bool durable = archive.make_durable(console);
 #endif
+  FinishedRun finished{
+      .one_directory = one_directory,
+      .own_status = archive.own_status(),
+      .unclean = archive.unclean().size(),
+      .any_started = std::any_of(records.begin(), records.end(),
+                                 [](const Record& record) { return record.started; }),
+      .durable = durable,
+      .lists_written = list_written,
+      .stop_signal = interrupted ? context.stop_requests.requested_signal() : 0};
   if (interrupted) {
     for (const std::string& line : way_out_lines) {
       console.error(line);
@@ -439,21 +491,17 @@ int run_archive(const Options& given, const RunContext& context, Console& consol
       console.error(line);
     }
     console.finish_output();
-    return 128 + context.stop_requests.requested_signal();
+    return finished_status(finished);
   }
   // Output lost is the run's, said once, whichever directory met it.
-  const bool output_done = console.finish_output();
-  if (account.empty()) {
-    return output_done && list_written && durable ? kExitSuccess : kExitFailure;
-  }
+  finished.output_done = console.finish_output();
+  // One directory has said what it met; of many, the account gathers it.
   if (directories > 1) {
     for (const std::string& line : account) {
       console.error(line);
     }
   }
-  const bool none_changed = std::none_of(records.begin(), records.end(),
-                                         [](const Record& record) { return record.started; });
-  return none_changed && durable ? kExitUsage : kExitFailure;
+  return finished_status(finished);
 }
 
 }  // namespace pairconv

@@ -22,6 +22,11 @@ void ChangedFilesystems::note(Disk& disk, const std::string& path) {
   directory_on_filesystem_.emplace(std::move(filesystem), path);
 }
 
+void ChangedFilesystems::note_kept(Disk& disk) {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  kept_.push_back(&disk);
+}
+
 void ChangedFilesystems::take_from(ChangedFilesystems& other) {
   const std::scoped_lock hold(mutex_, other.mutex_);
   directory_on_filesystem_.insert(other.directory_on_filesystem_.begin(),
@@ -31,6 +36,9 @@ void ChangedFilesystems::take_from(ChangedFilesystems& other) {
 bool ChangedFilesystems::make_durable(const std::function<std::unique_ptr<Disk>()>& new_disk,
                                       Console& console) {
   bool durable = true;
+  for (Disk* disk : kept_) {
+    durable = pairconv::make_durable(*disk, console) && durable;
+  }
   for (const auto& [filesystem, path] : directory_on_filesystem_) {
     const std::unique_ptr<Disk> disk = new_disk();
     if (const SysError error = disk->enter_directory(path); error != 0) {

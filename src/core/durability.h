@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "console.h"
 #include "disk.h"
@@ -26,6 +27,10 @@ class ChangedFilesystems {
  public:
   // Notes that the directory `path`, which `disk` is in, was changed.
   void note(Disk& disk, const std::string& path);
+  // Notes that the directory `disk` is in was changed, to be synced through
+  // `disk` itself, which outlives the sync (the one directory of a run
+  // without operands, which holds its lock).
+  void note_kept(Disk& disk);
   // Notes the filesystems `other` noted, as if noted here.
   void take_from(ChangedFilesystems& other);
   // Syncs each filesystem noted, once, through a disk from `new_disk`;
@@ -36,6 +41,7 @@ class ChangedFilesystems {
   std::mutex mutex_;
   // One changed directory of each filesystem, by its device.
   std::map<std::string, std::string> directory_on_filesystem_;
+  std::vector<Disk*> kept_;
 };
 
 }  // namespace pairconv
