@@ -15,6 +15,11 @@
 //     or the shim refuses it), in a run of n pairs the calls 1 to 2n are
 //     the pairs' renames, in order, and the next one puts the manifest in
 //     place.
+//   PAIRCONV_SHIM_STOP_AT_UNLINK=N  stop the process (SIGSTOP) just before
+//     its Nth call that removes a file (unlink, or unlinkat without
+//     AT_REMOVEDIR). Where renames go by link then unlink, the unlinks of a
+//     conversion are its renames' second steps, in order: a kill there leaves
+//     that file under both names.
 //   PAIRCONV_SHIM_HOLD_AT_RENAME=N with PAIRCONV_SHIM_HOLD_FIFO=PATH  hold the
 //     thread making that call (the others, such as the one drawing progress,
 //     go on) until a test writes a byte to the FIFO at PATH; opening the
@@ -64,6 +69,18 @@ void count_rename() {
     char released = 0;
     (void)::read(fifo, &released, 1);
     ::close(fifo);
+  }
+}
+
+// Stops the process when this is the call PAIRCONV_SHIM_STOP_AT_UNLINK names.
+void count_unlink() {
+  static const long stop_at = [] {
+    const char* setting = std::getenv("PAIRCONV_SHIM_STOP_AT_UNLINK");
+    return setting != nullptr ? std::strtol(setting, nullptr, 10) : 0L;
+  }();
+  static std::atomic<long> calls{0};
+  if (stop_at != 0 && ++calls == stop_at) {
+    ::raise(SIGSTOP);
   }
 }
 
@@ -138,6 +155,20 @@ extern "C" int link(const char* old_path, const char* new_path) {
   count_rename();
   static const auto real = next<int (*)(const char*, const char*)>("link");
   return real(old_path, new_path);
+}
+
+extern "C" int unlink(const char* path) {
+  count_unlink();
+  static const auto real = next<int (*)(const char*)>("unlink");
+  return real(path);
+}
+
+extern "C" int unlinkat(int dir, const char* path, int flags) {
+  if ((flags & AT_REMOVEDIR) == 0) {
+    count_unlink();
+  }
+  static const auto real = next<int (*)(int, const char*, int)>("unlinkat");
+  return real(dir, path, flags);
 }
 
 extern "C" int rename(const char* old_path, const char* new_path) {
