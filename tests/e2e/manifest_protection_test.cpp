@@ -42,13 +42,15 @@ RunResult run_in_shell(const fs::path& dir, const std::string& shell_command) {
 }
 
 // With the file-size limit's signal left as the shell leaves it, the write
-// past the limit fails like any other instead of killing pairconv.
+// past the limit fails like any other instead of killing pairconv: the
+// renames are done, the old manifest stays, no temporary file is left.
 TEST(ManifestLimits, AFileSizeLimitFailsTheWriteAndTheDryRunSaysSo) {
   SKIP_ON_WINDOWS("uses ulimit -f");
   for (const char* options : {"", "-n"}) {
     TempDir dir;
     make_pairs(dir.path(), 2);
     write_file(dir / ".info", kOldManifest);
+    const Tree before = read_tree(dir.path());
     // Its messages go through a pipe: the limit would stop them at a file too.
     const RunResult result = run_in_shell(
         dir.path(),
@@ -57,7 +59,9 @@ TEST(ManifestLimits, AFileSizeLimitFailsTheWriteAndTheDryRunSaysSo) {
     EXPECT_EQ(result.status, 1) << options;
     EXPECT_EQ(result.err, "pairconv: cannot write '.info': File too large\n") << options;
     EXPECT_THAT(temporary_files(dir.path()), ::testing::IsEmpty()) << options;
-    EXPECT_EQ(read_file(dir / ".info"), kOldManifest) << options;
+    Tree renamed = converted_tree(2);
+    renamed[".info"] = kOldManifest;
+    EXPECT_EQ(read_tree(dir.path()), *options == '\0' ? renamed : before) << options;
   }
 }
 

@@ -199,25 +199,31 @@ TEST(Undo, AManifestThatIsNotARegularFileIsRefusedAtOnce) {
 }
 
 TEST(Output, AClosedPipeStopsTheListingButNotTheWork) {
-  constexpr int kPairs = 2500;
+  constexpr int kPairs = 3;
   for (const char* option : {"-v", "-n"}) {
     TempDir dir;
-    // Enough listing (over 100 KB) to overflow the pipe once its reader quits.
     make_pairs(dir.path(), kPairs);
     const Tree before = read_tree(dir.path());
-    const fs::path err = dir.path().parent_path() / (dir.path().filename().string() + ".err");
-    const int status =
-        run_in_shell(dir.path(), std::string(option) + " -c " + std::to_string(kPairs) + " 2>'" +
-                                     err.string() + "' | head -n 1 >/dev/null");
+    const fs::path beside = dir.path().parent_path() / dir.path().filename();
+    const std::string fifo = beside.string() + ".fifo";
+    const std::string err = beside.string() + ".err";
+    // Standard output is a pipe whose reader is gone before the program
+    // starts (a FIFO opened for writing while a reader held it, which then
+    // let go): its first write fails, whatever the machine's speed.
+    const std::string script = "mkfifo '" + fifo + "' && exec 5<>'" + fifo + "' 6>'" + fifo +
+                               "' && exec 5<&- && rm '" + fifo + "' && \"$@\" " + option +
+                               " -c " + std::to_string(kPairs) + " 2>'" + err + "' >&6";
+    std::vector<std::string> words = {"bash", "-c", script, "bash"};
+    const std::vector<std::string> program = pairconv_command();
+    words.insert(words.end(), program.begin(), program.end());
+    const int status = wait_for(start_command(dir.path(), words)).status;
     const std::string messages = read_file(err);
     fs::remove(err);
     EXPECT_EQ(status, 1) << option;
     EXPECT_THAT(messages, StartsWith("pairconv: write error: ")) << option;
     EXPECT_EQ(lines_of(messages).size(), 1u) << messages;
     if (std::string(option) == "-v") {
-      EXPECT_EQ(read_file(dir / ".info"), expected_manifest(kPairs));
-      EXPECT_TRUE(fs::exists(dir / ("." + std::to_string(kPairs) + ".out")));
-      EXPECT_EQ(read_tree(dir.path()).size(), 2u * kPairs + 1);
+      EXPECT_EQ(read_tree(dir.path()), converted_tree(kPairs));
     } else {
       EXPECT_EQ(read_tree(dir.path()), before);
     }

@@ -372,20 +372,5 @@ TEST(Interruption, TheOneSyncComesAfterEveryChange) {
   EXPECT_EQ(wait_for(program).status, 0);
 }
 
-TEST(ManifestFailure, FileSizeLimitKeepsTheOldManifest) {
-  SKIP_ON_WINDOWS("uses RLIMIT_FSIZE");
-  TempDir dir;
-  make_pairs(dir.path(), 2);
-  write_file(dir / ".info", kOldManifest);
-  const RunResult result =
-      run_pairconv(dir.path(), {}, {.standard_input = "2", .zero_file_size_limit = true});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "pairconv: cannot write '.info': File too large\n");
-  Tree tree = read_tree(dir.path());
-  EXPECT_EQ(take_temporary_manifests(tree), 0u);
-  EXPECT_EQ(tree[".info"], kOldManifest);
-  EXPECT_EQ(expect_consistent(dir.path(), 2, 2).moved, 4);
-}
-
 }  // namespace
 }  // namespace pairconv::testing
