@@ -30,11 +30,14 @@ TEST(Conversion, ConvertsEveryPairAndWritesTheManifest) {
   EXPECT_EQ(read_tree(dir.path()), converted_tree(12));
 }
 
+// The grammar itself is the unit table's (count_test.cpp); here, that the
+// program reads it from its real standard input, across lines, and stops
+// after the number.
 TEST(Conversion, ReadsTheCountAsScanfDoes) {
   const struct {
     const char* input;
     int count;
-  } cases[] = {{"  7 9", 7}, {"+007", 7}, {"12abc", 12}, {"0x10", 0}, {"\t\n3", 3}};
+  } cases[] = {{"  7 9", 7}, {"\t\n3", 3}};
   for (const auto& c : cases) {
     TempDir dir;
     make_pairs(dir.path(), 13);
