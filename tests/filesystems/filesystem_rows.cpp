@@ -188,10 +188,6 @@ void stop(Daemon& daemon, int signal_number) {
   }
 }
 
-std::string log_of(const fs::path& log) {
-  return read_file(log);
-}
-
 // Unmounts `target`, lazily where it is still busy.
 void unmount(const fs::path& target) {
   if (::umount2(target.c_str(), 0) != 0) {
@@ -219,7 +215,7 @@ void mount_by_daemon(MountedFilesystem& mounted, const std::string& what,
   mounted.on_teardown("stop " + what, [daemon, what, log] {
     if (daemon->pid >= 0 && !ended(*daemon)) {
       stop(*daemon, SIGKILL);
-      throw std::runtime_error(what + " did not end once unmounted; killed it: " + log_of(log));
+      throw std::runtime_error(what + " did not end once unmounted; killed it: " + read_file(log));
     }
   });
   const fs::path where = fs::canonical(target);  // as the mount table names it
@@ -232,12 +228,12 @@ void mount_by_daemon(MountedFilesystem& mounted, const std::string& what,
     if (ready == 0) {
       ::close(table);
       stop(*daemon, SIGKILL);
-      throw std::runtime_error(what + " did not mount within a minute: " + log_of(log));
+      throw std::runtime_error(what + " did not mount within a minute: " + read_file(log));
     }
     if ((events[1].revents & POLLIN) != 0 && !mounted_at(table, where)) {
       ::close(table);
       ended(*daemon);
-      throw std::runtime_error(what + " ended without mounting: " + log_of(log));
+      throw std::runtime_error(what + " ended without mounting: " + read_file(log));
     }
   }
   ::close(table);
