@@ -66,6 +66,13 @@ bool is_whole_number(std::string_view text) {
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// Whether the directory `path` names is found from the top of a filesystem
+// (or, on Windows, of a drive) rather than from another directory.
+bool names_from_the_top(std::string_view path) {
+  return path.starts_with('/') || path.starts_with('\\') ||
+         (path.size() >= 3 && path[1] == ':' && (path[2] == '/' || path[2] == '\\'));
+}
+
 // Applies one option; returns an error message, or "" when it is fine.
 std::string apply(const OptionDefinition& option, const std::string& argument, Options& options,
                   const Conventions& conventions) {
@@ -101,7 +108,11 @@ std::string apply(const OptionDefinition& option, const std::string& argument, O
       if (argument.empty()) {
         return "invalid directory ''";
       }
-      options.directory = argument;
+      // A further -C is taken relative to the one before, as make and git
+      // take it; one from the top of a filesystem starts afresh.
+      options.directory = options.directory && !names_from_the_top(argument)
+                              ? joined_path(*options.directory, argument, "/")
+                              : argument;
       break;
     case OptionId::kJobs: {
       const ParsedCount parsed = parse_count(argument);
@@ -295,7 +306,8 @@ input or given by --count holds for all, --count=auto counts each.
 
   -c, --count=N        take the count from N instead of standard input;
                          --count=auto counts the complete pairs present
-  -C, --directory=DIR  work in DIR instead of the current directory; the DIRs
+  -C, --directory=DIR  work in DIR instead of the current directory (a further
+                         -C is relative to it, as in make and git); the DIRs
                          named after the options are then relative to it
       --failed-list=F  write the DIRs that did not come out clean to F,
                          NUL-separated, for --files0-from to read back

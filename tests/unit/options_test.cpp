@@ -92,5 +92,24 @@ TEST(ParseArguments, NamesWhatIsWrong) {
   }
 }
 
+// A further -C is relative to the one before, as make -C a -C b and git -C
+// a -C b take it; one from the top of a filesystem starts afresh.
+TEST(ParseArguments, JoinsARepeatedDirectoryOption) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* directory;
+  } cases[] = {
+      {{"-C", "a", "-C", "b"}, "a/b"},
+      {{"-C", "a/", "--directory=b", "-Cc"}, "a/b/c"},
+      {{"-C", "a", "-C", "/b"}, "/b"},
+      {{"-C", "a", "-C", "C:\\b"}, "C:\\b"},
+  };
+  for (const auto& c : cases) {
+    const ParsedArguments parsed = parse_arguments(c.arguments);
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.directory, c.directory);
+  }
+}
+
 }  // namespace
 }  // namespace pairconv
