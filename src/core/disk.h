@@ -98,11 +98,14 @@ class Disk {
   // Removes the file `path`.
   virtual SysError remove_file(const char* path) = 0;
 
-  // Whether `a` and `b` are regular files holding the same bytes. Where a
-  // filesystem gives each name of one file a number of its own (sshfs), a
-  // rename stopped between its link and its unlink leaves two names that
-  // only their contents tell to be one file. False when either cannot be
-  // read, so that nothing is taken for a copy that was not checked.
+  // Whether `a` and `b`, which identify() numbers as two files, are the two
+  // names of one file all the same: where a filesystem gives each name of
+  // one file a number of its own (sshfs and other FUSE or network
+  // filesystems; overlayfs, whose link of a lower file is on another
+  // device), a rename stopped between its link and its unlink leaves two
+  // names that only their bytes tell to be one file. Where the numbers are
+  // the filesystem's own, two numbers are two files, however alike. False
+  // when either cannot be read, so that nothing unchecked is taken for one.
   virtual bool same_contents(const char* a, const char* b) {
     (void)a;
     (void)b;

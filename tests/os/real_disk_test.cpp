@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <sstream>
 
 #include "dry_run_disk.h"
+#include "file_numbers.h"
 #include "real_disk.h"
 
 namespace pairconv {
@@ -77,10 +79,20 @@ TEST_F(FileRemoval, ProbeTellsWhatRemovingMeets) {
 
 using SameContents = NoReplaceRename;
 
-// Two names are taken for one file by their bytes only when both are
-// regular files that hold exactly the same bytes; a file past one read's
-// chunk compares to its end.
-TEST_F(SameContents, OnlyRegularFilesWithTheSameBytes) {
+// Where the filesystem's numbers are its own (this test's directory), two
+// numbers are two files however alike their bytes: a copy is never taken
+// for the other name of a stopped rename.
+TEST_F(SameContents, ACopyOnALocalFilesystemIsAnotherFile) {
+  write("a", "data\n");
+  write("copy", "data\n");
+  RealDisk disk;
+  ASSERT_EQ(disk.enter_directory(dir_.string()), 0);
+  EXPECT_FALSE(disk.same_contents("a", "copy"));
+  EXPECT_FALSE(DryRunDisk().same_contents(path("a").c_str(), path("copy").c_str()));
+}
+
+// The bytes are compared to the end of the longer file, across chunks.
+TEST_F(SameContents, BytesAreComparedToTheirEnds) {
   const std::string large(200000, 'x');
   write("a", "data\n");
   write("copy", "data\n");
@@ -89,21 +101,20 @@ TEST_F(SameContents, OnlyRegularFilesWithTheSameBytes) {
   write("large", large.c_str());
   write("large copy", large.c_str());
   write("large other", (large.substr(0, 150000) + "y" + large.substr(150001)).c_str());
-  fs::create_symlink("a", dir_ / "link");
   const struct {
     const char* a;
     const char* b;
     bool same;
-  } cases[] = {
-      {"a", "copy", true},    {"a", "other", false},         {"a", "longer", false},
-      {"longer", "a", false}, {"large", "large copy", true}, {"large", "large other", false},
-      {"a", "link", false},   {"a", "missing", false},       {"missing", "a", false}};
-  RealDisk disk;
-  ASSERT_EQ(disk.enter_directory(dir_.string()), 0);
+  } cases[] = {{"a", "copy", true},           {"a", "other", false},
+               {"a", "longer", false},        {"longer", "a", false},
+               {"large", "large copy", true}, {"large", "large other", false}};
   for (const auto& c : cases) {
-    EXPECT_EQ(disk.same_contents(c.a, c.b), c.same) << c.a << " / " << c.b;
-    EXPECT_EQ(DryRunDisk().same_contents(path(c.a).c_str(), path(c.b).c_str()), c.same)
-        << c.a << " / " << c.b;
+    const int a = ::open(path(c.a).c_str(), O_RDONLY);
+    const int b = ::open(path(c.b).c_str(), O_RDONLY);
+    EXPECT_EQ(same_bytes(a, b), c.same) << c.a << " / " << c.b;
+    EXPECT_FALSE(numbers_cannot_tell(a, b)) << "one local filesystem";
+    ::close(a);
+    ::close(b);
   }
 }
 

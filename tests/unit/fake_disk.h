@@ -185,7 +185,13 @@ class FakeDisk : public DiskOfErrnoValues {
     return {};
   }
 
+  // As a filesystem that numbers each name apart (sshfs): two names with
+  // the same bytes are one file.
+  bool names_numbered_apart = false;
   bool same_contents(const char* a, const char* b) override {
+    if (!names_numbered_apart) {
+      return false;
+    }
     const auto first = find(a);
     const auto second = find(b);
     if (first == names.end() || second == names.end()) {

@@ -59,17 +59,25 @@ TEST(ResumeRename, EachStateOnDiskGetsItsStep) {
 
 // Where the filesystem gives each name a number of its own (sshfs), the
 // two names a stopped link-then-unlink leaves are one file by their bytes;
-// two files that differ stay apart, and the rename fails as it did.
+// two files that differ stay apart, and the rename fails as it did. Where
+// the numbers are the filesystem's own, a copy is another file.
 TEST(ResumeRename, NamesNumberedApartAreOneFileWhenTheirBytesAgree) {
-  for (const bool same : {true, false}) {
+  const struct {
+    bool numbered_apart;
+    bool same_bytes;
+    bool one_file;
+  } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}};
+  for (const auto& c : cases) {
     FakeDisk fake;
+    fake.names_numbered_apart = c.numbered_apart;
     fake.add("a", "data\n");
-    fake.add("b", same ? "data\n" : "other\n");
-    EXPECT_EQ(file_state("a", "b", fake), same ? FileState::kLinkedBoth : FileState::kUnclear);
+    fake.add("b", c.same_bytes ? "data\n" : "other\n");
+    EXPECT_EQ(file_state("a", "b", fake),
+              c.one_file ? FileState::kLinkedBoth : FileState::kUnclear);
     const RenameResult result = resume_rename("a", "b", fake);
-    EXPECT_EQ(result.error, same ? 0 : EEXIST);
-    EXPECT_EQ(fake.names.count("a"), same ? 0U : 1U);
-    EXPECT_EQ(fake.tree().at("b"), same ? "data\n" : "other\n");
+    EXPECT_EQ(result.error, c.one_file ? 0 : EEXIST);
+    EXPECT_EQ(fake.names.count("a"), c.one_file ? 0U : 1U);
+    EXPECT_EQ(fake.tree().at("b"), c.same_bytes ? "data\n" : "other\n");
   }
 }
 

@@ -18,6 +18,7 @@
 
 #include "descriptors.h"
 #include "file_contents.h"
+#include "file_numbers.h"
 #include "link_rename.h"
 #include "permission_checks.h"
 
@@ -379,47 +380,23 @@ SysError RealDisk::identify(const char* path, FileIdentity& identity) {
 }
 
 bool RealDisk::same_contents(const char* a, const char* b) {
-  const auto open_regular = [&](const char* name, struct stat& status) {
+  const auto open_regular = [&](const char* name) {
     const int fd = opened_holding_descriptors([&] {
       return ::open(path_of(name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     });
+    struct stat status {};
     if (fd >= 0 && (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
       ::close(fd);
       return -1;
     }
     return fd;
   };
-  struct stat a_status {};
-  struct stat b_status {};
-  const int a_fd = open_regular(a, a_status);
+  const int a_fd = open_regular(a);
   if (a_fd < 0) {
     return false;
   }
-  const int b_fd = open_regular(b, b_status);
-  bool same = b_fd >= 0 && a_status.st_size == b_status.st_size;
-  constexpr std::size_t kChunk = 1 << 16;
-  std::string a_bytes(kChunk, '\0');
-  std::string b_bytes(kChunk, '\0');
-  while (same) {
-    const ssize_t a_got = retry_on_eintr([&] { return ::read(a_fd, a_bytes.data(), kChunk); });
-    if (a_got <= 0) {
-      same = a_got == 0 && retry_on_eintr([&] { return ::read(b_fd, b_bytes.data(), 1); }) == 0;
-      break;
-    }
-    // A short read of the second is read on, so that chunks line up.
-    ssize_t b_got = 0;
-    while (b_got < a_got) {
-      const ssize_t got = retry_on_eintr([&] {
-        return ::read(b_fd, b_bytes.data() + b_got, static_cast<std::size_t>(a_got - b_got));
-      });
-      if (got <= 0) {
-        break;
-      }
-      b_got += got;
-    }
-    same = b_got == a_got &&
-           std::memcmp(a_bytes.data(), b_bytes.data(), static_cast<std::size_t>(a_got)) == 0;
-  }
+  const int b_fd = open_regular(b);
+  const bool same = b_fd >= 0 && numbers_cannot_tell(a_fd, b_fd) && same_bytes(a_fd, b_fd);
   ::close(a_fd);
   if (b_fd >= 0) {
     ::close(b_fd);
