@@ -82,7 +82,7 @@ TEST(ParseArguments, NamesWhatIsWrong) {
        true},
       {{"--files0-from="}, "invalid list of directories ''", true},
       {{"--f=x"},
-       "option '--f' is ambiguous; possibilities: '--failed-list' '--files0-from'",
+       "option '--f' is ambiguous; possibilities: '--failed-list' '--files0-from' '--from'",
        true},
   };
   for (const auto& c : cases) {
