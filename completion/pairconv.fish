@@ -8,6 +8,7 @@ complete -c pairconv -s c -l count -x -a auto -d 'Take the count from N (auto: c
 complete -c pairconv -s C -l directory -x -a '(__fish_complete_directories (commandline -ct))' -d 'Work in DIR'
 complete -c pairconv -l files0-from -r -F -d 'Read the DIRs from a NUL-separated list'
 complete -c pairconv -l failed-list -r -F -d 'Write the DIRs that did not come out clean to a list'
+complete -c pairconv -l from -x -a '%d.in,%d.ans %02d.in,%02d.ans %d.in,%d.out' -d 'Name the data files by IN,ANS'
 complete -c pairconv -s j -l jobs -x -d 'Convert up to N directories at a time'
 complete -c pairconv -s n -l dry-run -d 'Change nothing: list the renames that would be done'
 complete -c pairconv -s u -l undo -d 'Turn a converted set back'

@@ -24,7 +24,7 @@ trap 'rm -rf "$scratch"' EXIT
 bashrc_line=". $bash_completion"
 
 tree=$scratch/tree
-mkdir -p "$tree/set one" "$tree/sets" "$tree/-old"
+mkdir -p "$tree/set one" "$tree/sets/inner" "$tree/sets/in two" "$tree/-old"
 touch "$tree/1.in" "$tree/1.ans" "$tree/setup.txt"
 
 cat >"$scratch/checks.bash" <<'EOF'
@@ -85,8 +85,16 @@ check '' pairconv --count = 7
 check '-old|set one|sets' pairconv -C ''     # directories only, not setup.txt
 check 'set one|sets' pairconv --directory = se
 check 'set one|sets' pairconv -n -C se
+# After -C DIR the DIRs, and a further -C, are relative to DIR.
+check 'in two|inner' pairconv -C sets ''
+check 'in two|inner' pairconv --directory = sets -c 3 in
+check 'in two|inner' pairconv -Csets -n -C ''
+check '-old|set one|sets' pairconv -C sets -C "$TREE" ''
+check 'in two|inner' pairconv -C . -C sets -- i
+check 'in two|inner' pairconv -nC sets -c3 ''
 check '--directory=|--dry-run' pairconv --d
 check '--resume' pairconv --undo --re
+check '%02d.in,%02d.ans' pairconv --from = %0
 check '--jobs=' pairconv --j
 check '--no-progress' pairconv --no-p
 check '' pairconv -j ''                      # a number, not a directory
