@@ -128,7 +128,8 @@ for block in "$work"/blocks/*/; do
   where=$(cat "$block/where")
   mark=$(cat "$block/mark")
   if [ -e "$block/broken" ]; then
-    echo "FAIL $where: a console block must start with a \$ command"
+    echo "FAIL $where: a console block must start with a \$ command (a Windows console" \
+      "goes in a doscon or pwsh-session block, or is marked <!-- not run: REASON -->)"
     failed=$((failed + 1))
     continue
   fi
