@@ -45,6 +45,7 @@ trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
 split_blocks() {
   awk -v out="$work/blocks" '
     function reset_comments() { setup = ""; mark = "" }
+    function append(file, text) { print text >> file; close(file) }
     function take_comment(text) {
       if (text ~ /^setup:/) { sub(/^setup:[ \t]*/, "", text); setup = setup text "\n" }
       else if (text ~ /^not run:/ || text ~ /^expected to fail:/) mark = text
@@ -74,18 +75,18 @@ split_blocks() {
     }
     in_block && /^```[ \t]*$/ { in_block = 0; next }
     in_block {
-      if (continued) {
-        print > (dir "/commands/" command); continued = /\\$/; next
-      }
+      # Each write is closed at once: a document may hold many blocks, and
+      # this check may run where few descriptors are allowed.
+      if (continued) { append(dir "/commands/" command, $0); continued = /\\$/; next }
       if (substr($0, 1, 2) == "$ ") {
         command++
-        print substr($0, 3) > (dir "/commands/" command)
-        printf "" > (dir "/expected/" command)
+        append(dir "/commands/" command, substr($0, 3))
+        printf "" > (dir "/expected/" command); close(dir "/expected/" command)
         continued = /\\$/
         next
       }
-      if (command == 0) { print "text before the first command" > (dir "/broken"); next }
-      print > (dir "/expected/" command)
+      if (command == 0) { append(dir "/broken", "text before the first command"); next }
+      append(dir "/expected/" command, $0)
       next
     }
     # Comments tell of the block that follows them, with nothing between.
@@ -122,7 +123,10 @@ EOF
 }
 
 passed=0 failed=0 not_run=0 expected_failures=0
-split_blocks "${documents[@]}"
+split_blocks "${documents[@]}" || {
+  echo "check_doc_examples: cannot split the documents into their examples" >&2
+  exit 1
+}
 for block in "$work"/blocks/*/; do
   block=${block%/}
   where=$(cat "$block/where")
