@@ -228,6 +228,17 @@ TEST(Archive, AListFromFindConvertsAWholeArchive) {
   EXPECT_EQ(read_tree(root / "contest/B/data/secret"), converted_tree(3));
   EXPECT_TRUE(fs::exists(root / "1.in"));
   EXPECT_FALSE(fs::exists(root / ".info"));
+
+  // A converted set holds no 1.in any more: its manifest finds it to undo.
+  const std::string undo =
+      "find contest -name .info -printf '%h\\0' | " + program + " --undo --files0-from=-";
+  const RunResult undone = wait_for(start_command(root.path(), {"sh", "-c", undo}));
+  EXPECT_EQ(undone.status, 0) << undone.err;
+  EXPECT_EQ(undone.err, "");
+  TempDir fresh;
+  make_pairs(fresh.path(), 3);
+  EXPECT_EQ(read_tree(root / "contest/A/tests"), read_tree(fresh.path()));
+  EXPECT_EQ(read_tree(root / "contest/B/data/secret"), read_tree(fresh.path()));
 }
 
 // A list file names the directories (under Wine as natively); --failed-list
