@@ -69,7 +69,8 @@ bool names(const char* path, const std::string& wanted) {
 void reached(std::unique_lock<std::mutex>& hold, bool waits) {
   if (--points().left == 0) {
     const char echo[] = "^C";
-    (void)::write(STDERR_FILENO, echo, sizeof echo - 1);
+    const ssize_t echoed = ::write(STDERR_FILENO, echo, sizeof echo - 1);
+    (void)echoed;
     (void)::raise(SIGINT);
     all_reached.notify_all();
     return;
