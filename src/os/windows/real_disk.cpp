@@ -127,14 +127,15 @@ SysError RealDisk::sync_filesystem() {
   return 0;
 }
 
-ReplaceResult RealDisk::replace_file(const char* file, std::string_view contents) {
-  const std::string path = path_of(file);
-  const std::wstring target = widen(path);
-  if (const SysError error = check_replace(target); error != 0) {
-    return {.error = error};
-  }
-  std::string temporary_name;
+namespace {
+
+// Writes `contents` to a new temporary file beside `path`, flushed to the
+// disk and closed, named `temporary_name`; `made` tells that it was made
+// (a failure then came from writing it, and it is to be removed).
+SysError write_flushed_temporary(const std::string& path, std::string_view contents,
+                                 std::string& temporary_name, bool& made) {
   HANDLE output = INVALID_HANDLE_VALUE;
+  made = false;
   if (const SysError error = create_temporary_beside(
           path.c_str(), ::GetCurrentProcessId(),
           [&](const std::string& name) {
@@ -144,9 +145,9 @@ ReplaceResult RealDisk::replace_file(const char* file, std::string_view contents
           },
           [](SysError error) { return error == ERROR_FILE_EXISTS; }, temporary_name);
       error != 0) {
-    return {.error = error, .temporary_file = true};
+    return error;
   }
-  const std::wstring temporary = widen(temporary_name);
+  made = true;
   SysError error = 0;
   while (error == 0 && !contents.empty()) {
     DWORD written = 0;
@@ -156,12 +157,32 @@ ReplaceResult RealDisk::replace_file(const char* file, std::string_view contents
     }
     contents.remove_prefix(written);
   }
+  // Flushed and moved through to the disk: Windows has no sync of a volume
+  // that needs no administrator.
   if (error == 0 && !::FlushFileBuffers(output)) {
     error = last_error();
   }
   if (!::CloseHandle(output) && error == 0) {
     error = last_error();
   }
+  return error;
+}
+
+}  // namespace
+
+ReplaceResult RealDisk::replace_file(const char* file, std::string_view contents) {
+  const std::string path = path_of(file);
+  const std::wstring target = widen(path);
+  if (const SysError error = check_replace(target); error != 0) {
+    return {.error = error};
+  }
+  std::string temporary_name;
+  bool made = false;
+  SysError error = write_flushed_temporary(path, contents, temporary_name, made);
+  if (!made) {
+    return {.error = error, .temporary_file = true};
+  }
+  const std::wstring temporary = widen(temporary_name);
   if (error == 0 && !::MoveFileExW(temporary.c_str(), target.c_str(),
                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     error = last_error();
@@ -177,35 +198,12 @@ ReplaceResult RealDisk::replace_file(const char* file, std::string_view contents
 SysError RealDisk::write_new_file(const char* file, std::string_view contents) {
   const std::string path = path_of(file);
   std::string temporary_name;
-  HANDLE output = INVALID_HANDLE_VALUE;
-  if (const SysError error = create_temporary_beside(
-          path.c_str(), ::GetCurrentProcessId(),
-          [&](const std::string& name) {
-            output = ::CreateFileW(widen(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-            return output == INVALID_HANDLE_VALUE ? last_error() : 0;
-          },
-          [](SysError error) { return error == ERROR_FILE_EXISTS; }, temporary_name);
-      error != 0) {
+  bool made = false;
+  SysError error = write_flushed_temporary(path, contents, temporary_name, made);
+  if (!made) {
     return error;
   }
   const std::wstring temporary = widen(temporary_name);
-  SysError error = 0;
-  DWORD written = 0;
-  for (std::string_view left = contents; error == 0 && !left.empty(); left.remove_prefix(written)) {
-    written = 0;
-    if (!::WriteFile(output, left.data(), static_cast<DWORD>(left.size()), &written, nullptr)) {
-      error = last_error();
-    }
-  }
-  // Flushed and moved through to the disk, as a manifest is: Windows has
-  // no sync of a volume that needs no administrator.
-  if (error == 0 && !::FlushFileBuffers(output)) {
-    error = last_error();
-  }
-  if (!::CloseHandle(output) && error == 0) {
-    error = last_error();
-  }
   // Without MOVEFILE_REPLACE_EXISTING the move fails when the list exists.
   if (error == 0 &&
       !::MoveFileExW(temporary.c_str(), widen(path).c_str(), MOVEFILE_WRITE_THROUGH)) {
