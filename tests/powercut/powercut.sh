@@ -15,6 +15,17 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=workloads.sh
 . "$here/workloads.sh"
 
+# Unmounts what a step cut short left mounted under DIR, and detaches the
+# loop devices of the images there.
+release() {
+  local dir=$1 mount image loop
+  for mount in $(awk '{print $2}' /proc/mounts | grep "^$dir/" | sort -r); do umount "$mount" || true; done
+  for image in "$dir"/*.img "$dir"/*/*.img "$dir"/work/worker*/state.img "$dir"/*/work/worker*/state.img; do
+    [ -f "$image" ] || continue
+    for loop in $(losetup -j "$image" | cut -d: -f1); do losetup -d "$loop" || true; done
+  done
+}
+
 skip() {
   echo "SKIP: $*"
   [ -n "${out:-}" ] && mkdir -p "$out" && echo "$*" > "$out/skipped"
@@ -131,6 +142,7 @@ record() {
     btrfs) command -v mkfs.btrfs > /dev/null || skip "btrfs-progs is missing (apt-get install btrfs-progs)" ;;
   esac
   [ -f "$cache/vmlinuz" ] && [ -f "$cache/base.cpio" ] || skip "no guest kernel in $cache (the powercut.kernel step was skipped)"
+  [ -d "$out" ] && release "$out"
   rm -rf "$out" && mkdir -p "$out/initrd/progs"
   local row i=0 workload variant drives=()
   for row in "$@"; do
@@ -171,11 +183,13 @@ check() {
   local dir="$out/${row%%:*}.${row#*:}"
   [ -f "$dir/log.bin" ] || { echo "no recording in $dir: run its powercut.record step"; exit 1; }
   out=
+  [ -d "$dir/work" ] && release "$dir"
   rm -rf "$dir/work" && mkdir -p "$dir/work"
   # A deliberately broken program passes only when a state catches it.
   [ "${row#*:}" = normal ] || export POWERCUT_EXPECT_BROKEN=1
   local status=0
   "$checker" "$dir/expect.tsv" "$dir/log.bin" "$dir/base.img" "$dir/disk.img" "$dir/work" || status=$?
+  release "$dir"
   rm -rf "$dir/work"
   return $status
 }

@@ -76,7 +76,7 @@ struct Workload {
   bool printed = false;  // the run is interrupted: its message has the way out
   std::uint64_t disk_size = 0;
   std::size_t sample = 16;
-  std::uint64_t seed = 1;
+  std::uint64_t seed = 1;  // POWERCUT_SEED in the environment chooses another sample
 };
 
 std::vector<std::string> split(const std::string& line, char by) {
@@ -157,6 +157,8 @@ Workload read_workload(const std::string& path) {
       throw std::runtime_error("'" + path + "': no fact '" + key + "'");
     }
   }
+  if (const char* seed = std::getenv("POWERCUT_SEED"))
+    work.seed = std::stoull(seed);
   if (work.partitions.empty() || work.marker.size == 0 || work.fs.empty())
     throw std::runtime_error("'" + path + "' names no filesystem, partition or marker");
   return work;
@@ -255,10 +257,11 @@ struct Seen {
 // the old one, the new one whole, or empty where the filesystem leaves a
 // manifest renamed into place before its data: a first .info on any of
 // them, and on XFS one that replaced an older one too (ext4's auto_da_alloc
-// and btrfs write the data before such a rename commits). Anything else is
-// a torn .info.
+// and btrfs write the data before such a rename commits); an undo writes no
+// manifest, so its .info is never empty. Anything else is a torn .info.
 void check_promises(const Workload& work, const fs::path& root, std::vector<std::string>& broken,
                     Seen& seen) {
+  const bool writes_manifest = work.final_state != "original";
   for (const Directory& dir : work.directories) {
     const fs::path at = root / dir.path;
     std::error_code error;
@@ -297,14 +300,15 @@ void check_promises(const Workload& work, const fs::path& root, std::vector<std:
         ++seen.info_new;
       } else if (dir.old_count != 0 && info == manifest(dir.old_count)) {
         ++seen.info_old;
-      } else if (info.empty() && dir.old_count == 0) {
+      } else if (info.empty() && writes_manifest && dir.old_count == 0) {
         ++seen.info_empty_first;
-      } else if (info.empty() && work.fs == "xfs") {
+      } else if (info.empty() && writes_manifest && work.fs == "xfs") {
         ++seen.info_empty_replacing;
       } else {
         broken.push_back(
             "'" + dir.path + "/.info' is torn: " + shown(info) +
-            (info.empty()
+            (info.empty() && !writes_manifest ? " (an undo writes no manifest)"
+             : info.empty()
                  ? " (it replaced an older .info, which this filesystem never leaves empty)"
                  : ""));
       }
@@ -343,13 +347,19 @@ void check_shape(const Workload& work, const fs::path& root, Shape shape, const 
     if (shape == Shape::converted)
       expected.insert(".info");
     if (names != expected) {
-      std::string missing, extra;
-      for (const auto& name : expected)
-        if (!names.count(name))
-          missing += " " + name;
-      for (const auto& name : names)
-        if (!expected.count(name))
-          extra += " " + name;
+      // The first few names of each, which say what went wrong.
+      auto names_of = [](const std::set<std::string>& from, const std::set<std::string>& without) {
+        std::string list;
+        std::size_t all = 0;
+        for (const auto& name : from)
+          if (!without.count(name) && ++all <= 6)
+            list += " " + name;
+        if (all > 6)
+          list += " and " + std::to_string(all - 6) + " more";
+        return list;
+      };
+      const std::string missing = names_of(expected, names);
+      const std::string extra = names_of(names, expected);
       broken.push_back(when + ", '" + dir.path + "' is not " +
                        (shape == Shape::converted ? "converted" : "original") +
                        (missing.empty() ? "" : ": missing" + missing) +
@@ -620,7 +630,13 @@ class Checker {
       if (work_.fs == "xfs")
         mount.insert(mount.end(), {"-o", "nouuid"});
       mount.insert(mount.end(), {mounted.loops.back(), at.string()});
-      const Ran ran = run(mount);
+      Ran ran;
+      {
+        std::unique_lock lock(btrfs_devices_, std::defer_lock);
+        if (work_.fs == "btrfs")
+          lock.lock();
+        ran = run(mount);
+      }
       if (ran.status != 0) {
         mounted.error = "the host cannot mount filesystem " + std::to_string(p + 1) + ": " +
                         trimmed(ran.output);
@@ -634,7 +650,16 @@ class Checker {
                      std::vector<std::string>& broken) {
     for (std::size_t p = mounted.loops.size(); p-- > 0;) {
       const fs::path at = p == 0 ? root : root / "b";
-      const Ran ran = run({"umount", at.string()});
+      Ran ran;
+      // A btrfs checker of another worker can hold the filesystem a moment.
+      std::unique_lock lock(btrfs_devices_, std::defer_lock);
+      if (work_.fs == "btrfs")
+        lock.lock();
+      for (int attempt = 0; attempt < 10; ++attempt) {
+        ran = run({"umount", at.string()});
+        if (ran.status == 0 || ran.output.find("busy") == std::string::npos)
+          break;
+      }
       if (ran.status != 0 && mounted.error.empty())
         broken.push_back("umount failed: " + trimmed(ran.output));
     }
@@ -646,8 +671,16 @@ class Checker {
           fsck = run({"e2fsck", "-fn", dev});
         else if (work_.fs == "xfs")
           fsck = run({"xfs_repair", "-n", dev});
-        else
-          fsck = run({"btrfs", "check", "--readonly", dev});
+        else {
+          // The workers' copies share one filesystem id, and btrfs tells
+          // them apart only by device: its checker takes another worker's
+          // mounted copy for this one (so --force; this one is unmounted)
+          // and opens every device of that id, which a mount at the same
+          // moment finds busy. So no two of them overlap.
+          std::lock_guard lock(btrfs_devices_);
+          run({"btrfs", "device", "scan", "--forget", dev});
+          fsck = run({"btrfs", "check", "--readonly", "--force", dev});
+        }
         if (fsck.status != 0)
           broken.push_back("the " + work_.fs + " checker finds filesystem " +
                            std::to_string(p + 1) + " damaged: " + trimmed(fsck.output));
@@ -738,6 +771,7 @@ class Checker {
   std::vector<Recovery> printed_;
   std::atomic<std::size_t> next_{0};
   std::mutex mutex_;
+  std::mutex btrfs_devices_;
   std::vector<std::string> failures_;
   std::size_t failed_states_ = 0, returned_states_ = 0, nothing_ = 0, part_ = 0, all_ = 0;
   Seen seen_;
