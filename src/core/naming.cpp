@@ -8,14 +8,6 @@ namespace pairconv {
 
 namespace {
 
-// Writes prefix, digits and suffix into `out` as a C string.
-void compose(char* out, std::string_view prefix, std::string_view digits, std::string_view suffix) {
-  out = std::copy(prefix.begin(), prefix.end(), out);
-  out = std::copy(digits.begin(), digits.end(), out);
-  out = std::copy(suffix.begin(), suffix.end(), out);
-  *out = '\0';
-}
-
 PairFile data_file(Role role) {
   return role == Role::kInput ? PairFile::kDataInput : PairFile::kDataAnswer;
 }
@@ -39,43 +31,80 @@ Role role_of(PairFile file) {
                                                                            : Role::kAnswer;
 }
 
-PairNames::PairNames(std::int64_t pair, const SourceNaming& naming) : naming_(naming) {
-  std::copy(naming.input.prefix.begin(), naming.input.prefix.end(), data_input_);
-  std::copy(naming.answer.prefix.begin(), naming.answer.prefix.end(), data_answer_);
-  converted_input_[0] = '.';
-  converted_answer_[0] = '.';
+PairNames::PairNames(std::int64_t pair, const SourceNaming& naming) {
+  const NamePattern converted_input{".", ".in", 1};
+  const NamePattern converted_answer{".", ".out", 1};
+  const NamePattern* patterns[] = {&naming.input, &naming.answer, &converted_input,
+                                   &converted_answer};
+  for (std::size_t index = 0; index < std::size(names_); ++index) {
+    Name& each = names_[index];
+    const NamePattern& pattern = *patterns[index];
+    std::copy(pattern.prefix.begin(), pattern.prefix.end(), each.text);
+    each.prefix = pattern.prefix.size();
+    // The converted suffixes are literals; the data ones live in `naming`,
+    // which outlives the names.
+    each.suffix = index == 2 ? ".in" : index == 3 ? ".out" : std::string_view(pattern.suffix);
+    each.width = static_cast<std::size_t>(pattern.width);
+  }
   set_pair(pair);
 }
 
+void PairNames::Name::write(const char* digits, std::size_t length) {
+  const std::size_t number = std::max(length, width);
+  char* out = std::fill_n(text + prefix, number - length, '0');
+  out = std::copy(digits, digits + length, out);
+  if (number != field) {
+    out = std::copy(suffix.begin(), suffix.end(), out);
+    *out = '\0';
+    field = number;
+  }
+}
+
+bool PairNames::Name::count_up() {
+  char* const first = text + prefix;
+  for (char* digit = first + field; digit != first;) {
+    --digit;
+    if (*digit != '9') {
+      ++*digit;
+      return true;
+    }
+    *digit = '0';
+  }
+  return false;
+}
+
 void PairNames::set_pair(std::int64_t pair) {
+  if (pair_ > 0 && pair == pair_ + 1) {
+    bool counted = true;
+    for (Name& each : names_) {
+      counted = each.count_up() && counted;
+    }
+    if (counted) {
+      pair_ = pair;
+      return;
+    }
+  }
+  pair_ = pair;
   char digits[24];
   const auto result = std::to_chars(digits, digits + sizeof digits, pair);
-  const std::string_view number(digits, static_cast<std::size_t>(result.ptr - digits));
-  const auto data_name = [&](char* out, const NamePattern& pattern) {
-    out += pattern.prefix.size();
-    if (number.size() < static_cast<std::size_t>(pattern.width)) {
-      out = std::fill_n(out, pattern.width - static_cast<int>(number.size()), '0');
-    }
-    compose(out, "", number, pattern.suffix);
-  };
-  data_name(data_input_, naming_.input);
-  data_name(data_answer_, naming_.answer);
-  compose(converted_input_ + 1, "", number, ".in");
-  compose(converted_answer_ + 1, "", number, ".out");
+  const auto length = static_cast<std::size_t>(result.ptr - digits);
+  for (Name& each : names_) {
+    each.write(digits, length);
+  }
 }
 
 const char* PairNames::name(PairFile file) const {
   switch (file) {
     case PairFile::kDataInput:
-      return data_input_;
+      return names_[0].text;
     case PairFile::kDataAnswer:
-      return data_answer_;
+      return names_[1].text;
     case PairFile::kConvertedInput:
-      return converted_input_;
+      return names_[2].text;
     case PairFile::kConvertedAnswer:
-      return converted_answer_;
+      return names_[3].text;
   }
-  return data_input_;
+  return names_[0].text;
 }
 
 std::optional<NumberedFile> parse_numbered(std::string_view name, const SourceNaming& naming,

@@ -39,8 +39,10 @@ Role role_of(PairFile file);
 
 // The four names of one pair, formatted into fixed buffers that are reused
 // from pair to pair, so the pass allocates nothing however long it runs:
-// the data names' prefixes are written once, and each pair writes only
-// its number and the suffixes.
+// each name's prefix is written once, and the next pair's number is the
+// last one's counted up in place, its suffix written again only when the
+// number outgrows its digits (at 10, 100, ...; for %02d at 100), so that a
+// pair mostly costs a digit or two of each name.
 class PairNames {
  public:
   explicit PairNames(std::int64_t pair = 1, const SourceNaming& naming = default_naming());
@@ -58,13 +60,24 @@ class PairNames {
   }
 
  private:
-  // 20 digits of the largest pair number, the dots, the suffix and the NUL.
-  static constexpr std::size_t kConvertedCapacity = 32;
-  const SourceNaming& naming_;
-  char data_input_[kLongestName + 1] = {};
-  char data_answer_[kLongestName + 1] = {};
-  char converted_input_[kConvertedCapacity] = {};
-  char converted_answer_[kConvertedCapacity] = {};
+  // One of the names: the prefix, the number in at least `width` digits,
+  // the suffix and a NUL.
+  struct Name {
+    char text[kLongestName + 1] = {};
+    std::size_t prefix = 0;
+    std::string_view suffix;
+    std::size_t width = 1;
+    std::size_t field = 0;  // the number's length as last written; 0 before
+
+    void write(const char* digits, std::size_t length);
+    // Counts the number up by one in its digits; false when it would need
+    // one more digit, the digits then being left all zeros.
+    bool count_up();
+  };
+  std::int64_t pair_ = 0;  // whose names these are; 0 before the first
+  // In the order of PairFile's flags: data input, data answer, converted
+  // input, converted answer.
+  Name names_[4];
 };
 
 // A name of the scheme, read back: its pair number and which name it is.

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "naming.h"
 
@@ -151,6 +152,29 @@ TEST(SourceNaming, WritesAndReadsTheNumberInItsWidth) {
   }
   EXPECT_EQ(three.read("T007.ANS", true), 7);
   EXPECT_EQ(three.read("T007.ANS"), std::nullopt);
+}
+
+// The pass's names count up in place from pair to pair: across 9 to 10,
+// 99 to 100 and 999 to 1000 in each width, and after a jump either way,
+// they are the names each pattern writes.
+TEST(SourceNaming, ThePassNamesEveryPairInItsWidthAsItCountsUp) {
+  for (const int width : {1, 2, 3}) {
+    const SourceNaming naming{
+        .input = {"t", ".in", width}, .answer = {"", "9.ans", width}, .text = "given"};
+    PairNames names(1, naming);
+    std::vector<std::int64_t> order;
+    for (std::int64_t pair = 1; pair <= 1001; ++pair) {
+      order.push_back(pair);
+    }
+    order.insert(order.end(), {99, 100, 7, 12, 13, 2147483646, 2147483647});
+    for (const std::int64_t pair : order) {
+      names.set_pair(pair);
+      ASSERT_EQ(names.name(PairFile::kDataInput), naming.input.name(pair)) << width;
+      ASSERT_EQ(names.name(PairFile::kDataAnswer), naming.answer.name(pair)) << width;
+      ASSERT_EQ(names.name(PairFile::kConvertedInput), "." + std::to_string(pair) + ".in");
+      ASSERT_EQ(names.name(PairFile::kConvertedAnswer), "." + std::to_string(pair) + ".out");
+    }
+  }
 }
 
 TEST(SourceNaming, ReadsConvertedAndDataNamesApart) {
