@@ -211,8 +211,8 @@ TEST(Output, AClosedPipeStopsTheListingButNotTheWork) {
     // starts (a FIFO opened for writing while a reader held it, which then
     // let go): its first write fails, whatever the machine's speed.
     const std::string script = "mkfifo '" + fifo + "' && exec 5<>'" + fifo + "' 6>'" + fifo +
-                               "' && exec 5<&- && rm '" + fifo + "' && \"$@\" " + option +
-                               " -c " + std::to_string(kPairs) + " 2>'" + err + "' >&6";
+                               "' && exec 5<&- && rm '" + fifo + "' && \"$@\" " + option + " -c " +
+                               std::to_string(kPairs) + " 2>'" + err + "' >&6";
     std::vector<std::string> words = {"bash", "-c", script, "bash"};
     const std::vector<std::string> program = pairconv_command();
     words.insert(words.end(), program.begin(), program.end());
