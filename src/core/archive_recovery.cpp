@@ -1,6 +1,7 @@
 #include "archive_recovery.h"
 
 #include <algorithm>
+#include <numeric>
 #include <utility>
 
 #include "recovery_steps.h"
@@ -158,10 +159,9 @@ std::vector<std::string> archive_interruption_message_by_list(const StoppedArchi
     return lines;
   }
   lines.emplace_back("to finish: run the same command again with --resume");
-  std::int64_t changed = 0;
-  for (const RollBackGroup& group : lists.groups) {
-    changed += group.directories;
-  }
+  const std::int64_t changed = std::accumulate(
+      lists.groups.begin(), lists.groups.end(), std::int64_t{0},
+      [](std::int64_t sum, const RollBackGroup& group) { return sum + group.directories; });
   std::string command;
   std::string named;
   bool unquotable = false;

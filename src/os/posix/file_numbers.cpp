@@ -7,8 +7,10 @@
 #include <sys/vfs.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace pairconv {
@@ -43,13 +45,12 @@ bool numbers_cannot_tell(int a, int b) {
   if (::fstatfs(a, &filesystem) != 0) {
     return false;
   }
-  for (const unsigned long magic : kNumberedByName) {
-    if (static_cast<unsigned long>(filesystem.f_type) == magic) {
-      return true;
-    }
-  }
-#endif
+  const auto type = static_cast<unsigned long>(filesystem.f_type);
+  return std::any_of(std::begin(kNumberedByName), std::end(kNumberedByName),
+                     [type](unsigned long magic) { return magic == type; });
+#else
   return false;
+#endif
 }
 
 bool same_bytes(int a, int b) {
