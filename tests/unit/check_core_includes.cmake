@@ -3,7 +3,7 @@
 cmake_minimum_required(VERSION 3.20)
 set(standard algorithm array cctype cerrno charconv climits cstddef cstdint cstdio cstdlib
     cstring functional limits map memory optional string string_view utility vector
-    atomic chrono cmath condition_variable mutex set thread)
+    atomic chrono cmath condition_variable mutex numeric set thread)
 file(GLOB sources "${CORE}/*.h" "${CORE}/*.cpp")
 set(found "")
 foreach(source IN LISTS sources)
