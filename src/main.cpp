@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "console_output.h"
+#include "console_window.h"
 #include "dry_run_disk.h"
 #include "process_setup.h"
 #include "real_disk.h"
@@ -17,11 +18,17 @@ int main(int argc, char** argv) {
   using namespace pairconv;
   ensure_standard_streams_open();
   keep_running_when_writes_fail();
-  const ParsedArguments parsed = parse_arguments(command_line_arguments(argc, argv));
+  // A window opened for pairconv alone (a double-click in Explorer) closes
+  // when it ends, with all it said: it is held until read.
+  const ConsoleWindow window;
+  const ParsedArguments parsed =
+      parse_arguments(command_line_arguments(argc, argv), native_conventions());
   if (!parsed.error.empty()) {
     (void)write_text(stderr, usage_error_text(parsed));
+    window.keep_open_until_read(kExitUsage);
     return kExitUsage;
   }
+  window.introduce(parsed.options);
   SystemStopRequests stop_requests;
   SystemNameFiles name_files;
   const bool dry_run = parsed.options.dry_run;
@@ -45,6 +52,7 @@ int main(int argc, char** argv) {
                                           .descriptors_free = descriptors_free,
                                           .err_is_terminal = standard_error_is_terminal(),
                                           .err_terminal = standard_error_terminal()});
+  window.keep_open_until_read(status);
   // A run stopped by a request ends by it, so that the shell or make that
   // started pairconv stops as well instead of going on with its next command.
   if (const int signal = stop_requests.requested_signal(); signal != 0 && status == 128 + signal) {
