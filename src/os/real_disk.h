@@ -40,8 +40,9 @@ class RealDisk final : public Disk {
   // Sets a descriptor aside for the temporary file.
   SysError prepare_replacement(const char* file) override;
   // syncfs on Linux, sync elsewhere on POSIX; on Windows, where a volume
-  // cannot be flushed without an administrator, each manifest is flushed
-  // as it is written instead.
+  // cannot be flushed without an administrator, each rename goes through to
+  // the disk as it is done and each manifest is flushed as it is written
+  // instead.
   SysError sync_filesystem() override;
 
   [[nodiscard]] std::string describe_error(SysError error) const override;

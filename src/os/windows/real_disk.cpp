@@ -99,10 +99,13 @@ DirectoryClaim RealDisk::claim_directory() {
 
 SysError RealDisk::rename_no_replace(const char* from_name, const char* to_name) {
   // Without MOVEFILE_REPLACE_EXISTING the move fails when `to` exists, in
-  // the same step as the rename.
+  // the same step as the rename. MOVEFILE_WRITE_THROUGH makes it return only
+  // once the move is on the disk: Windows has no flush of a volume short of
+  // an administrator's, so each rename is made durable as it is done, and a
+  // finished or an interrupted run alike has every rename it reports on disk.
   const std::wstring source = widen(path_of(from_name));
   const std::wstring target = widen(path_of(to_name));
-  if (!::MoveFileExW(source.c_str(), target.c_str(), 0)) {
+  if (!::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
     return last_error();
   }
   // Wine reports a move onto another link of the same file as done and
@@ -123,6 +126,8 @@ SysError RealDisk::prepare_replacement(const char* /*file*/) {
   return 0;
 }
 
+// Nothing is left to flush: each rename, list and manifest went through to
+// the disk as it was made.
 SysError RealDisk::sync_filesystem() {
   return 0;
 }
