@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "dry_run_disk.h"
-#include "file_numbers.h"
+#include "filesystem_traits.h"
 #include "real_disk.h"
 
 namespace pairconv {

@@ -18,7 +18,7 @@
 
 #include "descriptors.h"
 #include "file_contents.h"
-#include "file_numbers.h"
+#include "filesystem_traits.h"
 #include "link_rename.h"
 #include "permission_checks.h"
 
@@ -275,7 +275,14 @@ ReplaceResult RealDisk::replace_file(const char* file, std::string_view contents
   if (error == 0) {
     error = write_all(fd, contents);
   }
-  // Not synced here: the run syncs the filesystem once, at its end.
+  // Not synced here: the run syncs the filesystem once, at its end. But a
+  // manifest that replaces another is to be the old one or the new one
+  // after a power cut too, and where the rename may commit first (XFS)
+  // only its data written first keeps that: a first conversion, which
+  // replaces none, waits for nothing.
+  if (error == 0 && replaced && may_commit_rename_before_data(fd) && ::fdatasync(fd) != 0) {
+    error = errno;
+  }
   if (::close(fd) != 0 && error == 0) {
     error = errno;
   }

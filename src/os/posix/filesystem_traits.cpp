@@ -1,4 +1,4 @@
-#include "file_numbers.h"
+#include "filesystem_traits.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,6 +50,18 @@ bool numbers_cannot_tell(int a, int b) {
                      [type](unsigned long magic) { return magic == type; });
 #else
   return false;
+#endif
+}
+
+bool may_commit_rename_before_data(int fd) {
+#if defined(__linux__)
+  constexpr unsigned long kXfs = 0x58465342;
+  struct statfs filesystem {};
+  return ::fstatfs(fd, &filesystem) == 0 && static_cast<unsigned long>(filesystem.f_type) == kXfs;
+#else
+  // Elsewhere nothing says what a power cut leaves: the data goes first.
+  (void)fd;
+  return true;
 #endif
 }
 
