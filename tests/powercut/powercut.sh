@@ -188,7 +188,9 @@ check() {
   # A deliberately broken program passes only when a state catches it.
   [ "${row#*:}" = normal ] || export POWERCUT_EXPECT_BROKEN=1
   local status=0
-  "$checker" "$dir/expect.tsv" "$dir/log.bin" "$dir/base.img" "$dir/disk.img" "$dir/work" || status=$?
+  # Kept beside the recording, to be read after a run that did not show it.
+  "$checker" "$dir/expect.tsv" "$dir/log.bin" "$dir/base.img" "$dir/disk.img" "$dir/work" |
+    tee "$dir/check.log" || status=$?
   release "$dir"
   rm -rf "$dir/work"
   return $status
