@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include "console.h"
 #include "count.h"
@@ -217,6 +218,12 @@ ParsedArguments parse_arguments(std::vector<std::string> arguments,
   bool options_ended = false;
   for (std::size_t index = 0; index < arguments.size(); ++index) {
     std::string& argument = arguments[index];
+    // On Windows /? asks any program for its help, as cmd's own commands
+    // take it; on POSIX it is a path like any other.
+    if (!options_ended && argument == "/?" && conventions.shells == ShellFamily::kWindows) {
+      parsed.options.show_help = true;
+      continue;
+    }
     // As GNU tools read them, operands may come before options, and "-" is one.
     if (options_ended || argument.size() < 2 || argument[0] != '-') {
       if (argument.empty()) {
@@ -294,8 +301,9 @@ ParsedArguments parse_arguments(std::vector<std::string> arguments,
   return parsed;
 }
 
-std::string usage_text() {
-  return R"(Usage: pairconv [OPTION]... [DIR]...
+std::string usage_text(const Conventions& conventions) {
+  const bool windows = conventions.shells == ShellFamily::kWindows;
+  std::string text = R"(Usage: pairconv [OPTION]... [DIR]...
 Convert a numbered set of test data in place: rename N.in to .N.in and N.ans
 to .N.out for N = 1 up to the count, then write the manifest .info holding the
 count and 1000. The count is read from standard input unless --count is given.
@@ -347,7 +355,19 @@ Example: echo 12 | pairconv
   renames 1.in ... 12.in and 1.ans ... 12.ans, and writes .info
 
 Full documentation: man pairconv
-)" + bug_report_line("Report bugs to: <", ">\n");
+)";
+  if (windows) {
+    // No man pages there: the guides come in the ZIP, beside pairconv.exe.
+    for (const auto& [posix, own] :
+         {std::pair{std::string_view("  -h, --help           display"),
+                    std::string_view("  -h, --help, /?       display")},
+          std::pair{std::string_view("Full documentation: man pairconv\n"),
+                    std::string_view("Full documentation: README.md and docs\\windows.md, beside "
+                                     "pairconv.exe\n")}}) {
+      text.replace(text.find(posix), posix.size(), own);
+    }
+  }
+  return text + bug_report_line("Report bugs to: <", ">\n");
 }
 
 std::string usage_error_text(const ParsedArguments& parsed) {

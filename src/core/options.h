@@ -68,8 +68,9 @@ ParsedArguments parse_arguments(std::vector<std::string> arguments,
 // and for an error of usage a pointer to --help.
 std::string usage_error_text(const ParsedArguments& parsed);
 
-// The text of --help.
-std::string usage_text();
+// The text of --help, in the habits of the system of `conventions`: /? and
+// the documents of the ZIP on Windows, the man page on POSIX.
+std::string usage_text(const Conventions& conventions = kPosixConventions);
 
 // The text of --version: name and version, copyright and license, in the
 // form GNU tools print (and help2man reads).

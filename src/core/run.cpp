@@ -8,7 +8,7 @@ namespace pairconv {
 int run(const Options& options, const RunContext& context) {
   Console console(context.out, context.err, context.write_text);
   if (options.show_help || options.show_version) {
-    console.text(options.show_help ? usage_text() : version_text());
+    console.text(options.show_help ? usage_text(context.conventions) : version_text());
     return console.finish_output() ? kExitSuccess : kExitFailure;
   }
   // Until the first rename a request to stop ends the run at once.
