@@ -83,8 +83,7 @@ prepare_row() {
   local dir=$1 fs=$2 workload=$3 variant=$4 programs=$5 serial=$6
   local name=${workload//-/_} size mib=$((1024 * 1024)) parts=1 p offset loop
   size=$(($(fs_size "$fs") * mib))
-  local second_var="${name}_second_fs"
-  [ -n "${!second_var:-}" ] && parts=2
+  [[ " $two_filesystems " == *" $name "* ]] && parts=2
   rm -rf "$dir" && mkdir -p "$dir/mnt"
   local marker=$((mib + parts * size)) total=$((mib + parts * size + 4 * mib))
   truncate -s "$total" "$dir/disk.img"

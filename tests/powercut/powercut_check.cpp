@@ -5,8 +5,17 @@
 //
 //   powercut_check EXPECT LOG BASE FINAL WORKDIR
 //
-// EXPECT is the workload's description, a line a fact, fields split by tabs
-// (see run_row.sh, which writes it). Exit status: 0 when every state kept
+// EXPECT is the workload's description, a line a fact, fields split by tabs,
+// which powercut.sh and workloads.sh write: fs NAME; program DIR (the
+// program the way out runs); partition OFFSET SIZE (the first is the root,
+// a second is mounted at b in it); marker OFFSET SIZE; dir PATH PAIRS COUNT
+// OLD-COUNT; status N (what the run returns); final converted|original|none
+// (what it leaves on return); file PATH HEX (on the disk on return);
+// recover SHAPE STATUS COMMAND (a way out tried in every state); resume
+// SHAPE STATUS COMMAND (what "run the same command again with --resume"
+// is); printed (the run is interrupted, and its message has the way out,
+// tried instead once it returned); sample N and seed N (of the random
+// subsets). Exit status: 0 when every state kept
 // every promise, 1 when one broke, 2 when the check could not be made; with
 // POWERCUT_EXPECT_BROKEN=1 in the environment (the deliberately broken
 // programs), 0 only when some state broke a promise.
@@ -248,17 +257,20 @@ std::string manifest(int count) {
 struct Seen {
   int moved = 0;  // files under their converted names
   int files = 0;
-  int info_absent = 0, info_new = 0, info_old = 0, info_empty_first = 0, info_empty_replacing = 0;
+  int info_absent = 0, info_new = 0, info_old = 0, info_empty_first = 0;
 };
 
 // The promises of a state the run may have been cut in: each file of every
 // pair under exactly one of its names with its own contents; in a directory
 // nothing but the pairs' files, .info and temporary manifests; .info absent,
-// the old one, the new one whole, or empty where the filesystem leaves a
-// manifest renamed into place before its data: a first .info on any of
-// them, and on XFS one that replaced an older one too (ext4's auto_da_alloc
-// and btrfs write the data before such a rename commits); an undo writes no
-// manifest, so its .info is never empty. Anything else is a torn .info.
+// the old one, the new one whole, or empty where a first .info (none
+// before it) was renamed into place before its data, as each of these
+// filesystems may leave it before the run's sync. One that replaced an
+// older .info is the old or the new one: ext4 (auto_da_alloc) and btrfs
+// write the data before such a rename commits, and on XFS, which may commit
+// the rename first, the program writes the data itself before the rename.
+// An undo writes no manifest, so its .info is never empty. Anything else
+// is a torn .info.
 void check_promises(const Workload& work, const fs::path& root, std::vector<std::string>& broken,
                     Seen& seen) {
   const bool writes_manifest = work.final_state != "original";
@@ -302,15 +314,12 @@ void check_promises(const Workload& work, const fs::path& root, std::vector<std:
         ++seen.info_old;
       } else if (info.empty() && writes_manifest && dir.old_count == 0) {
         ++seen.info_empty_first;
-      } else if (info.empty() && writes_manifest && work.fs == "xfs") {
-        ++seen.info_empty_replacing;
       } else {
-        broken.push_back(
-            "'" + dir.path + "/.info' is torn: " + shown(info) +
-            (info.empty() && !writes_manifest ? " (an undo writes no manifest)"
-             : info.empty()
-                 ? " (it replaced an older .info, which this filesystem never leaves empty)"
-                 : ""));
+        broken.push_back("'" + dir.path + "/.info' is torn: " + shown(info) +
+                         (info.empty() && !writes_manifest ? " (an undo writes no manifest)"
+                          : info.empty()
+                              ? " (it replaced an older .info, which is never to be found empty)"
+                              : ""));
       }
     } else {
       ++seen.info_absent;
@@ -428,14 +437,12 @@ Marks read_marks(const Workload& work, const WriteLog& log, const std::string& f
 std::vector<Recovery> printed_way_out(const Workload& work, const std::string& message,
                                       std::vector<std::string>& broken) {
   std::vector<Recovery> ways;
-  std::istringstream lines(message);
-  std::string line;
   for (const auto& [prefix, shape] :
        {std::pair{std::string("pairconv: to finish: "), Shape::converted},
         std::pair{std::string("pairconv: to roll back: "), Shape::original}}) {
     bool found = false;
-    std::istringstream again(message);
-    while (std::getline(again, line)) {
+    std::istringstream lines(message);
+    for (std::string line; std::getline(lines, line);) {
       const auto at = line.find(prefix);
       if (at == std::string::npos)
         continue;
@@ -499,7 +506,8 @@ class Checker {
     make_states();
     std::cout << "log: " << log_.entries().size() << " entries (" << log_.counted_entries()
               << " counted in its header), " << writes_.size() << " writes after the start, "
-              << flushes_after_.size() << " flushes; " << states_.size() << " states\n";
+              << flushes_after_.size() << " flushes; " << states_.size() << " states (seed "
+              << work_.seed << ")\n";
     const auto began = std::chrono::steady_clock::now();
     std::vector<std::thread> threads;
     for (std::size_t w = 0; w < workers; ++w)
@@ -514,8 +522,7 @@ class Checker {
     std::cout << "seen: files under their converted names: none " << nothing_ << ", some " << part_
               << ", all " << all_ << " (states); .info absent " << seen_.info_absent << ", new "
               << seen_.info_new << ", old " << seen_.info_old << ", empty first "
-              << seen_.info_empty_first << ", empty replacing an older one "
-              << seen_.info_empty_replacing << " (directory-states)\n";
+              << seen_.info_empty_first << " (directory-states)\n";
     std::cout << "states with the return marker: " << returned_states_ << "\n";
     for (const auto& failure : failures_)
       std::cout << "FAIL: " << failure << "\n";
@@ -744,7 +751,6 @@ class Checker {
       seen_.info_new += seen.info_new;
       seen_.info_old += seen.info_old;
       seen_.info_empty_first += seen.info_empty_first;
-      seen_.info_empty_replacing += seen.info_empty_replacing;
       (seen.moved == 0 ? nothing_ : seen.moved == seen.files ? all_ : part_) += 1;
       if (!broken.empty()) {
         ++failed_states_;

@@ -6,6 +6,9 @@
 # so that a file found under the wrong name or with lost data shows.
 # Sourced by powercut.sh.
 
+# The workloads whose disk holds a second filesystem, mounted at b.
+two_filesystems="second_fs"
+
 # pairs DIR FROM TO [CONVERTED]: pairs FROM to TO in ROOT/DIR, under their
 # converted names when CONVERTED is 1.
 pairs() {
@@ -124,7 +127,6 @@ describe_second_fs() {
   fact dir z 4 4 0
   fact recover converted 0 'pairconv -C b --resume -c 4 -- x y ../z'
 }
-second_fs_second_fs=1
 
 # A busy machine: another process syncs in a loop beside the program, so the
 # log holds the half-done states a quiet run never reaches.
