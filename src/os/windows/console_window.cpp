@@ -118,14 +118,13 @@ void ConsoleWindow::keep_open_until_read(int status) const {
   held_status = status;
   ::SetConsoleCtrlHandler(on_console_event_while_held, TRUE);
   (void)std::fflush(stdout);
-  (void)write_text(stderr, "Press Enter to close this window.\n");
-  // Only a key pressed from now on: a line typed ahead while the run went
-  // on would close the window before it is read.
+  // Only a key pressed once the line below shows: a line typed ahead while
+  // the run went on would close the window before it is read.
   const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
   ::FlushConsoleInputBuffer(input);
-  // The title says it too, in the taskbar; set once the keys typed ahead are
-  // gone, so a key pressed after it changed is the one that is read.
+  // The title says it too, in the taskbar.
   ::SetConsoleTitleW(L"pairconv - Press Enter to close this window");
+  (void)write_text(stderr, "Press Enter to close this window.\n");
   wchar_t typed[64];
   DWORD count = 0;
   while (::ReadConsoleW(input, typed, 64, &count, nullptr) != 0 && count != 0 &&
