@@ -5,8 +5,8 @@
 # converted, until Enter closes it; started from cmd in a new console, it
 # must end by itself.
 # Usage: windows_console_window_start.sh LOADER PAIRCONV_EXE
-# Skipped (status 77) without Wine's LOADER, xvfb-run (package xvfb) or
-# xdotool. It runs in a Wine prefix of its own, WINEPREFIX-window (made
+# Skipped (status 77) without Wine's LOADER, xvfb-run and the xauth it runs
+# (packages xvfb and xauth) or xdotool. It runs in a Wine prefix of its own, WINEPREFIX-window (made
 # once), whose wineserver it stops first: a server that some program started
 # without a display draws no window, and the suite's server is such a one.
 set -euo pipefail
@@ -15,8 +15,8 @@ exe=$2
 for needed in "$loader" "$exe"; do
   [ -e "$needed" ] || { echo "SKIPPED: no $needed"; exit 77; }
 done
-for tool in xvfb-run xdotool; do
-  command -v "$tool" >/dev/null || { echo "SKIPPED: no $tool (apt-get install xvfb xdotool)"; exit 77; }
+for tool in xvfb-run xauth xdotool; do
+  command -v "$tool" >/dev/null || { echo "SKIPPED: no $tool (apt-get install xvfb xauth xdotool)"; exit 77; }
 done
 if [ -z "${PAIRCONV_ON_XVFB:-}" ]; then
   PAIRCONV_ON_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
