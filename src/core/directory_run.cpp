@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "check.h"
 #include "count_sources.h"
 #include "directory_claim.h"
 #include "exit_status.h"
@@ -107,6 +108,9 @@ DirectoryOutcome work_in_directory(const Options& options, const DirectoryWork& 
   Console& console = work.console;
   if (work.directory) {
     console.set_directory(*work.directory, work.conventions.path_separator);
+  }
+  if (options.check) {
+    return check_directory(options, work);  // before the claim: it changes nothing
   }
   const ClaimVerdict claim =
       judge_claim(disk.claim_directory(), work.directory.value_or("."), options.verbose, disk);

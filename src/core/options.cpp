@@ -33,6 +33,7 @@ enum class OptionId {
   kFiles0From,
   kFailedList,
   kFrom,
+  kCheck,
 };
 
 struct OptionDefinition {
@@ -43,6 +44,7 @@ struct OptionDefinition {
 };
 
 constexpr auto kOptions = std::to_array<OptionDefinition>({
+    {OptionId::kCheck, '\0', "check", false},
     {OptionId::kCount, 'c', "count", true},
     {OptionId::kDirectory, 'C', "directory", true},
     {OptionId::kDryRun, 'n', "dry-run", false},
@@ -87,6 +89,9 @@ std::string apply(const OptionDefinition& option, const std::string& argument, O
       options.from = std::move(*naming);
       break;
     }
+    case OptionId::kCheck:
+      options.check = true;
+      break;
     case OptionId::kHelp:
       options.show_help = true;
       break;
@@ -292,8 +297,14 @@ ParsedArguments parse_arguments(std::vector<std::string> arguments,
     return usage_error("extra operand " + quoted(options.directories.front()) +
                        "\ndirectory operands cannot be combined with --files0-from");
   }
+  if (options.check &&
+      (options.undo || options.resume || options.count_source != CountSource::kDefault)) {
+    return usage_error(
+        "--check reads each directory's count from its .info, and changes nothing; it "
+        "cannot be combined with --undo, --resume or --count");
+  }
   if (options.files0_from == "-" && options.count_source == CountSource::kDefault &&
-      !options.undo) {
+      !options.undo && !options.check) {
     return usage_error(
         "--files0-from=- reads the directories from standard input, so the count cannot be read "
         "from it too; give it with --count");
@@ -312,6 +323,9 @@ the others go on. Given directories, convert each of them as -C DIR would
 (a directory named twice is converted once); the count read from standard
 input or given by --count holds for all, --count=auto counts each.
 
+      --check          change nothing: report whether each DIR is a complete
+                         converted set (.N.in and .N.out for every N up to
+                         the count in .info, no data names left)
   -c, --count=N        take the count from N instead of standard input;
                          --count=auto counts the complete pairs present
   -C, --directory=DIR  work in DIR instead of the current directory (a further
@@ -346,7 +360,7 @@ Exit status:
            or the --files0-from list named no directory
   1      a rename failed, the manifest could not be written, or output was
            lost; with several DIRs, some DIR did not come out clean (the end
-           groups them by reason)
+           groups them by reason); with --check, some DIR is not complete
   2      bad usage, no valid count, or another pairconv working in the
            directory; nothing was changed (in any DIR)
   128+N  stopped by signal N (130 for Ctrl-C); the message says how to go on

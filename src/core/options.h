@@ -39,6 +39,9 @@ struct Options {
   std::optional<std::string> failed_list;
   // The data names, n.in and n.ans unless --from gives others.
   SourceNaming from = default_naming();
+  // Report whether each directory is a complete converted set, changing
+  // nothing.
+  bool check = false;
   int jobs = 0;               // directories worked in at a time; 0 for the default
   bool show_progress = true;  // on a terminal
 
