@@ -17,7 +17,9 @@ namespace {
 // each runs only when the one before succeeded.
 class CommandGroups {
  public:
-  CommandGroups(const std::optional<std::string>& directory, ShellFamily family) : family_(family) {
+  CommandGroups(const std::optional<std::string>& directory, const SourceNaming& naming,
+                ShellFamily family)
+      : family_(family) {
     if (directory) {
       if (const auto in_quotes = quote_for_shell(*directory, family)) {
         program_ += " -C " + *in_quotes;
@@ -25,6 +27,7 @@ class CommandGroups {
         directory_unquotable_ = true;
       }
     }
+    program_ += naming_option_for_shell(naming, family).value_or("");
   }
 
   // Adds `name` to the command of `steps` (each of which becomes one
@@ -104,14 +107,15 @@ std::string how_far(const StoppedArchive& run) {
   return line;
 }
 
-std::string program_in(const std::optional<std::string>& directory, ShellFamily family) {
+std::string program_in(const std::optional<std::string>& directory, const SourceNaming& naming,
+                       ShellFamily family) {
   std::string program = kProgram;
   if (directory) {
     if (const auto in_quotes = quote_for_shell(*directory, family)) {
       program += " -C " + *in_quotes;
     }
   }
-  return program;
+  return program + naming_option_for_shell(naming, family).value_or("");
 }
 
 constexpr const char* kSameCommandFinishes = "or run the same command again with --resume";
@@ -173,8 +177,8 @@ std::vector<std::string> archive_interruption_message_by_list(const StoppedArchi
                                                 : ", ") +
              quoted(lists.paths[index]);
     for (const std::string& step : lists.groups[index].steps) {
-      command += (command.empty() ? "" : " && ") + program_in(run.directory, family) + step +
-                 " --files0-from=" + path.value_or("");
+      command += (command.empty() ? "" : " && ") + program_in(run.directory, run.naming, family) +
+                 step + " --files0-from=" + path.value_or("");
     }
   }
   if (changed == 0) {
@@ -197,6 +201,9 @@ std::vector<std::string> archive_interruption_message_by_list(const StoppedArchi
     lines.emplace_back("no quoting of " + quoted(*run.directory) +
                        " is safe to paste into this shell, so run these in that directory");
   }
+  if (const std::string left_out = naming_left_out(run.naming, family); !left_out.empty()) {
+    lines.push_back(left_out);
+  }
   return lines;
 }
 
@@ -207,8 +214,8 @@ std::vector<std::string> archive_interruption_message(const StoppedArchive& run,
     return lines;
   }
   const std::string undo = run.undo ? " --undo" : "";
-  CommandGroups forward(run.directory, family);
-  CommandGroups backward(run.directory, family);
+  CommandGroups forward(run.directory, run.naming, family);
+  CommandGroups backward(run.directory, run.naming, family);
   for (const TouchedDirectory& touched : run.touched) {
     if (touched.in_progress) {
       forward.add(
@@ -236,6 +243,9 @@ std::vector<std::string> archive_interruption_message(const StoppedArchive& run,
   if (forward.directory_unquotable()) {
     lines.emplace_back("no quoting of " + quoted(*run.directory) +
                        " is safe to paste into this shell, so run these in that directory");
+  }
+  if (const std::string left_out = naming_left_out(run.naming, family); !left_out.empty()) {
+    lines.push_back(left_out);
   }
   const auto say_if_unquotable = [&](const std::string& name) {
     if (!quote_for_shell(name, family)) {

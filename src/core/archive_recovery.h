@@ -12,6 +12,7 @@
 
 #include "conventions.h"
 #include "recovery.h"
+#include "source_naming.h"
 
 namespace pairconv {
 
@@ -37,6 +38,7 @@ struct StoppedArchive {
   // How the directories not started get their count: "--count=12",
   // "--count=auto", or nothing when an undo reads each one's manifest.
   std::string count_option = {};
+  SourceNaming naming = default_naming();      // --from, repeated in every command
   std::int64_t directories = 0;                // named, in all
   std::vector<TouchedDirectory> touched = {};  // in the order given
   std::vector<std::string> not_started = {};   // in the order given

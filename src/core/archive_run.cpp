@@ -254,6 +254,7 @@ StoppedArchive stopped_archive(const Options& options, const Archive& archive,
                          .undo = options.undo,
                          .dry_run = options.dry_run,
                          .count_option = count_option_of(options, count_read_once),
+                         .naming = options.from,
                          .directories = static_cast<std::int64_t>(archive.records().size())};
   for (std::size_t index = 0; index < archive.records().size(); ++index) {
     const Record& record = archive.records()[index];

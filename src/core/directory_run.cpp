@@ -214,8 +214,14 @@ DirectoryOutcome work_in_directory(const Options& options, const DirectoryWork& 
   outcome.last_pair_moved = summary.last_pair_moved;
   if (summary.stopped) {
     outcome.status = 128 + work.stop_requests.requested_signal();
-    outcome.stopped = StoppedRun{work.directory, options.undo,    options.dry_run,        *count,
-                                 recorded,       summary.tried(), summary.last_pair_moved};
+    outcome.stopped = StoppedRun{.directory = work.directory,
+                                 .undo = options.undo,
+                                 .dry_run = options.dry_run,
+                                 .count = *count,
+                                 .recorded = recorded,
+                                 .renames_tried = summary.tried(),
+                                 .last_pair_moved = summary.last_pair_moved,
+                                 .naming = options.from};
     return outcome;
   }
   const bool manifest_done =

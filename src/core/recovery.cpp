@@ -31,6 +31,10 @@ std::string interruption_message(const StoppedRun& run, ShellFamily family) {
                            "directory";
     }
   }
+  program += naming_option_for_shell(run.naming, family).value_or("");
+  if (const std::string left_out = naming_left_out(run.naming, family); !left_out.empty()) {
+    preamble += "; " + left_out;
+  }
   const PassWayOut way_out = pass_way_out(run.undo, run.count, run.last_pair_moved, run.recorded);
   const std::string forward = program + way_out.finish;
   if (way_out.roll_back.empty()) {

@@ -11,6 +11,7 @@
 
 #include "conventions.h"
 #include "shell_quoting.h"
+#include "source_naming.h"
 
 namespace pairconv {
 
@@ -22,7 +23,8 @@ struct StoppedRun {
   int count = 0;                // the count of the stopped run
   std::optional<int> recorded;  // what .info recorded when an undo started
   std::int64_t renames_tried = 0;
-  std::int64_t last_pair_moved = 0;  // the highest pair the run moved a file of
+  std::int64_t last_pair_moved = 0;        // the highest pair the run moved a file of
+  SourceNaming naming = default_naming();  // --from, repeated in the commands
 };
 
 // The message (without the program name) for a stopped run.

@@ -224,4 +224,13 @@ std::optional<std::string> naming_option_for_shell(const SourceNaming& naming, S
   return " \"" + word + "\"";
 }
 
+std::string naming_left_out(const SourceNaming& naming, ShellFamily family) {
+  if (naming_option_for_shell(naming, family)) {
+    return "";
+  }
+  return "no quoting of the naming " + quoted(naming.text) + " is safe to paste into " +
+         (family == ShellFamily::kWindows ? "cmd or PowerShell" : "sh") +
+         ", so add --from with it to these by hand";
+}
+
 }  // namespace pairconv

@@ -74,4 +74,8 @@ std::optional<SourceNaming> parse_source_naming(std::string_view text,
 // Nothing when no quoting is safe to paste there.
 std::optional<std::string> naming_option_for_shell(const SourceNaming& naming, ShellFamily family);
 
+// What a printed way out says where naming_option_for_shell gives nothing:
+// that the user adds the option by hand; empty where it gives the option.
+std::string naming_left_out(const SourceNaming& naming, ShellFamily family);
+
 }  // namespace pairconv

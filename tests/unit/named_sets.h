@@ -55,13 +55,14 @@ inline CapturedRun run_on(FakeDisk& disk, const std::vector<std::string>& argume
 }
 
 inline CapturedRun run_on(FakeArchive& archive, const std::vector<std::string>& arguments,
-                          const std::string& standard_input = "") {
+                          const std::string& standard_input = "",
+                          StopRequests* stop_requests = nullptr) {
   StopOnFlag no_requests;
   FakeDisk unused;
   return run_captured(arguments,
                       {.disk = unused,
                        .new_disk = archive.new_disk(),
-                       .stop_requests = no_requests,
+                       .stop_requests = stop_requests != nullptr ? *stop_requests : no_requests,
                        .conventions = kPosixConventions,
                        .in = nullptr,
                        .out = nullptr,

@@ -144,6 +144,80 @@ TEST(NamingRun, AnInterruptedRunIsFinishedOrRolledBackInItsNaming) {
   }
 }
 
+// The way out of an interrupted run repeats --from, quoted for each
+// shell family as a directory is; where no quoting is safe it says so.
+TEST(NamingRun, TheWayOutRepeatsTheNamingForEachShell) {
+  const struct {
+    const char* naming;
+    const Conventions& conventions;
+    std::string err;
+  } cases[] = {
+      {"%02d.in,%02d.ans", kPosixConventions,
+       "pairconv: interrupted after 3 of 8 renames; to finish: pairconv -C 'my set' "
+       "--from=%02d.in,%02d.ans --resume --count=4; to roll back: pairconv -C 'my set' "
+       "--from=%02d.in,%02d.ans --undo --resume --count=4\n"},
+      {"it's %d.in,it's %d.out", kPosixConventions,
+       "pairconv: interrupted after 3 of 8 renames; to finish: pairconv -C 'my set' "
+       "--from='it'\\''s %d.in,it'\\''s %d.out' --resume --count=4; to roll back: pairconv -C "
+       "'my set' --from='it'\\''s %d.in,it'\\''s %d.out' --undo --resume --count=4\n"},
+      {"%02d.in,%02d.ans", kWindowsConventions,
+       "pairconv: interrupted after 3 of 8 renames; to finish: pairconv -C \"my set\" "
+       "\"--from=%02d.in,%02d.ans\" --resume --count=4; to roll back: pairconv -C \"my set\" "
+       "\"--from=%02d.in,%02d.ans\" --undo --resume --count=4\n"},
+      // Percent signs of its own would let cmd expand what lies between them.
+      {"100%%-%d.in,100%%-%d.ans", kWindowsConventions,
+       "pairconv: interrupted after 3 of 8 renames; no quoting of the naming "
+       "'100%%-%d.in,100%%-%d.ans' is safe to paste into cmd or PowerShell, so add --from with "
+       "it to these by hand; to finish: pairconv -C \"my set\" --resume --count=4; to roll "
+       "back: pairconv -C \"my set\" --undo --resume --count=4\n"},
+  };
+  for (const auto& c : cases) {
+    FakeDisk disk;
+    disk.add(named_tree(c.naming, 4));
+    StopOnFlag stop;
+    int renames = 0;
+    disk.before = [&](const std::string& call) {
+      if (call.starts_with("rename ") && ++renames == 3) {
+        stop.stop = true;
+      }
+      return 0;
+    };
+    const Outcome stopped =
+        testing::run_captured({"-C", "my set", std::string("--from=") + c.naming, "-c", "4"},
+                              {.disk = disk,
+                               .stop_requests = stop,
+                               .conventions = c.conventions,
+                               .in = nullptr,
+                               .out = nullptr,
+                               .err = nullptr});
+    EXPECT_EQ(stopped.status, 130) << c.naming;
+    EXPECT_EQ(stopped.err, c.err) << c.naming;
+  }
+
+  // Over several directories, each command of the way out repeats it.
+  FakeArchive archive;
+  StopOnFlag stop;
+  archive.add("a", {}).add(named_tree("%d.in,%d.out", 2));
+  archive.add("b", {}).add(named_tree("%d.in,%d.out", 2));
+  archive.directories["b"]->before = [&](const std::string& call) {
+    if (call == "rename 1.out .1.out") {
+      stop.stop = true;
+    }
+    return 0;
+  };
+  archive.add("c", {}).add(named_tree("%d.in,%d.out", 2));
+  const Outcome outcome =
+      run_on(archive, {"-j1", "--from=%d.in,%d.out", "-c", "2", "a", "b", "c"}, "", &stop);
+  EXPECT_EQ(outcome.status, 130);
+  EXPECT_EQ(outcome.err,
+            "pairconv: interrupted after 1 of 3 directories; stopped in 'b' after 2 of 4 "
+            "renames\n"
+            "pairconv: to finish: pairconv --from=%d.in,%d.out --resume --count=2 -- b c\n"
+            "pairconv: or run the same command again with --resume\n"
+            "pairconv: to roll back: pairconv --from=%d.in,%d.out --undo --resume --count=2 -- a "
+            "b\n");
+}
+
 // Several directories take the one naming, each counted on its own.
 TEST(NamingRun, EveryDirectoryTakesTheNaming) {
   FakeArchive archive;
