@@ -58,7 +58,7 @@ _pairconv_base() {
 
 _pairconv() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
-    local options='-c --count= -C --directory= --failed-list= --files0-from= --from= -j --jobs=
+    local options='--check -c --count= -C --directory= --failed-list= --files0-from= --from= -j --jobs=
                    -n --dry-run -u --undo --resume -v --verbose --no-progress -h --help
                    -V --version'
     COMPREPLY=()

@@ -4,6 +4,7 @@ complete -c pairconv -f
 # unless "--" came before.
 complete -c pairconv -n 'not commandline -ct | string match -q -- "-*"; or contains -- -- (commandline -opc)' \
     -a '(__fish_complete_directories (commandline -ct))'
+complete -c pairconv -l check -d 'Change nothing: report whether each DIR is a complete converted set'
 complete -c pairconv -s c -l count -x -a auto -d 'Take the count from N (auto: count the pairs)'
 complete -c pairconv -s C -l directory -x -a '(__fish_complete_directories (commandline -ct))' -d 'Work in DIR'
 complete -c pairconv -l files0-from -r -F -d 'Read the DIRs from a NUL-separated list'
