@@ -157,8 +157,12 @@ std::string refusal_message(const PresentPairs& present, Direction direction, bo
   } else if (present.count == 0) {
     message = "cannot count pairs: " + lacking + ", but " + quoted(present.stray) + " is present";
   } else {
-    message = "cannot count pairs: pairs 1 to " + std::to_string(present.count) +
-              " are complete, but " + quoted(present.stray) + " lies beyond them";
+    // The count that takes the complete pairs alone is the way on.
+    const std::string count = std::to_string(present.count);
+    message = "cannot count pairs: pairs 1 to " + count + " are complete, but " +
+              quoted(present.stray) + " lies beyond them (--count=" + count +
+              (direction == Direction::kConvert ? " converts" : " undoes") + " pairs 1 to " +
+              count + " and leaves it)";
   }
   if (!resume && !present.other_naming.empty()) {
     message += "; " + quoted(present.other_naming) +

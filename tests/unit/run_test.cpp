@@ -215,7 +215,8 @@ TEST(Run, EachRuleOfARunAndHowADryRunWordsIt) {
        {"--count=auto"},
        "",
        2,
-       "pairconv: cannot count pairs: pairs 1 to 1 are complete, but '3.in' lies beyond them\n",
+       "pairconv: cannot count pairs: pairs 1 to 1 are complete, but '3.in' lies beyond them "
+       "(--count=1 converts pairs 1 to 1 and leaves it)\n",
        Tree{{"1.in", "1.in\n"}, {"1.ans", "1.ans\n"}, {"3.in", "3.in\n"}, {"3.ans", "3.ans\n"}}},
       {"counting names a half-converted set",
        {".1.in", "1.ans"},
