@@ -247,10 +247,11 @@ TEST(OtherNamings, TheWayOutWithItsNamingPastedIntoCmdFinishesAndRollsBack) {
 }
 
 TEST(OtherNamings, APatternThatCouldReachAnotherFileIsRefused) {
-  const struct {
+  struct Case {
     std::string option;
     std::string message;
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {"--from=../%d.in,../%d.ans",
        "pairconv: invalid pattern '../%d.in' in --from: a name holds no '/' (it would name a file "
        "in another directory)\n"},
@@ -264,6 +265,12 @@ TEST(OtherNamings, APatternThatCouldReachAnotherFileIsRefused) {
        "pairconv: invalid pattern '%s.in' in --from: '%s' is not a number field (only %d and "
        "%0Nd are; %% is a percent sign)\n"},
   };
+  // Windows reads a backslash as a separator, and a colon as a stream.
+  if (target_is_windows()) {
+    cases.push_back({"--from=sub\\%d.in,sub\\%d.ans",
+                     "pairconv: invalid pattern 'sub\\%d.in' in --from: a name holds no '\\' or "
+                     "':' on Windows (it would name a file elsewhere, or a stream of one)\n"});
+  }
   for (const auto& c : cases) {
     TempDir dir;
     make_pairs(dir.path(), 2);
