@@ -189,6 +189,7 @@ DirectoryOutcome work_in_directory(const Options& options, const DirectoryWork& 
     work.progress->renames_planned(2 * std::int64_t{*count});
   }
   PairsPresent present(disk, options.from);
+  std::int64_t missing = 0;  // renames that failed for want of the file
   const AbsentPairs absent{
       .next_present = [&](std::int64_t pair) { return present.first_from(pair); },
       .skipped = [&](std::int64_t first, std::int64_t last) { listing.absent_pairs(first, last); }};
@@ -199,6 +200,7 @@ DirectoryOutcome work_in_directory(const Options& options, const DirectoryWork& 
                                   ? resume_rename(from, to, disk)
                                   : RenameResult{.error = disk.rename_no_replace(from, to)};
         result.not_found = result.error != 0 && disk.is_not_found(result.error);
+        missing += result.not_found ? 1 : 0;
         return result;
       },
       [&](const char* from, const char* to, const RenameResult& result) {
@@ -233,6 +235,16 @@ DirectoryOutcome work_in_directory(const Options& options, const DirectoryWork& 
       manifest_after_undo(summary.failed == 0, recorded, *count, manifest_torn) ==
           ManifestAfterUndo::kRemoved) {
     outcome.changed = true;
+  }
+  // The manifest stays while a file it records is not back; when the only
+  // failures were converted files that are not there (a pair that was never
+  // whole: 11.in missing beside 11.ans), no file is left for it to record,
+  // and no later run would take it away: say so, and how.
+  if (options.undo && recorded && summary.failed != 0 && summary.failed == missing &&
+      *count >= *recorded) {
+    console.error(console.quoted(kManifestName) +
+                  " is kept, though no converted file is left for it to record; remove it by "
+                  "hand once the missing files are not to come back");
   }
   outcome.trouble = trouble_after_pass(summary, manifest_done, console);
   outcome.reason = summary.failed != 0 ? "some renames failed"

@@ -271,7 +271,9 @@ TEST(Run, EachRuleOfARunAndHowADryRunWordsIt) {
        {"-u"},
        "",
        1,
-       "pairconv: cannot rename '.1.out' to '1.ans': No such file or directory\n",
+       "pairconv: cannot rename '.1.out' to '1.ans': No such file or directory\n"
+       "pairconv: '.info' is kept, though no converted file is left for it to record; remove "
+       "it by hand once the missing files are not to come back\n",
        Tree{{"1.in", ".1.in\n"}, {".info", "1\n1000\n"}}},
       {"an undo without a manifest",
        {".1.in", ".1.out"},
