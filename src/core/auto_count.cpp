@@ -143,7 +143,7 @@ SysError count_present_pairs(Direction direction, bool resume, Disk& disk, Prese
 
 std::string refusal_message(const PresentPairs& present, Direction direction, bool resume,
                             const std::function<std::string(std::string_view)>& quoted,
-                            const SourceNaming& naming) {
+                            const SourceNaming& naming, bool manifest_present) {
   const PairNames next(std::int64_t{present.count} + 1, naming);
   const Role lacking_role = present.lacks_input ? Role::kInput : Role::kAnswer;
   const std::string source = quoted(next.source(direction, lacking_role));
@@ -165,10 +165,20 @@ std::string refusal_message(const PresentPairs& present, Direction direction, bo
               count + " and leaves it)";
   }
   if (!resume && !present.other_naming.empty()) {
-    message += "; " + quoted(present.other_naming) +
-               (direction == Direction::kConvert
-                    ? " is converted already (to finish an interrupted run, add --resume)"
-                    : " is not converted (to go on from an interrupted run, add --resume)");
+    // Nothing is left of the run in the other direction when a set holds
+    // none of these names: it finished, and --resume would find nothing to
+    // go on with.
+    const bool finished = present.status == PresentPairs::Status::kNoPairs &&
+                          manifest_present == (direction == Direction::kConvert);
+    if (direction == Direction::kConvert) {
+      message += "; " + quoted(present.other_naming) +
+                 (finished ? " is converted already, and .info says how many: the set is done"
+                           : " is converted already (to finish an interrupted run, add --resume)");
+    } else {
+      message += "; " + quoted(present.other_naming) +
+                 (finished ? " is not converted, and no .info is left: there is nothing to undo"
+                           : " is not converted (to go on from an interrupted run, add --resume)");
+    }
   }
   return message;
 }

@@ -43,10 +43,14 @@ SysError count_present_pairs(Direction direction, bool resume, Disk& disk, Prese
                              const SourceNaming& naming = default_naming());
 
 // Why the pairs present give no count (any status but kOk), as one message
-// in the terms of the run; `quoted` names a file for it.
+// in the terms of the run; `quoted` names a file for it. `manifest_present`
+// tells whether .info is there, which says whether a run that found the
+// other naming was interrupted: a conversion writes it last, an undo
+// removes it last.
 std::string refusal_message(const PresentPairs& present, Direction direction, bool resume,
                             const std::function<std::string(std::string_view)>& quoted,
-                            const SourceNaming& naming = default_naming());
+                            const SourceNaming& naming = default_naming(),
+                            bool manifest_present = false);
 
 // A naming other than the one in use whose pair 1 is in the directory.
 struct NamingPresent {

@@ -24,7 +24,10 @@ std::optional<int> count_from_directory(Disk& disk, Direction direction, bool re
   }
   reason = "no valid count";
   const auto in_console = [&](std::string_view name) { return console.quoted(name); };
-  std::string message = refusal_message(present, direction, resume, in_console, naming);
+  FileIdentity manifest;
+  const bool manifest_present = disk.identify(kManifestName, manifest) == 0;
+  std::string message =
+      refusal_message(present, direction, resume, in_console, naming, manifest_present);
   if (direction == Direction::kConvert && present.count == 0) {
     // Only a set that is all there is named: one whose every pair is complete.
     std::vector<NamingPresent> others = common_namings_present(disk, naming);
