@@ -98,7 +98,7 @@ void ConsoleWindow::introduce(const Options& options) const {
   // Only before a plain conversion, the run of a double-click: whoever gave
   // other options in a shortcut knows what they asked for.
   if (!own_ || options.show_help || options.show_version || options.undo || options.resume ||
-      options.dry_run || options.count_source != CountSource::kDefault ||
+      options.dry_run || options.check || options.count_source != CountSource::kDefault ||
       options.over_directories() || !options.from.is_default()) {
     return;
   }
