@@ -260,12 +260,20 @@ struct Seen {
   int info_absent = 0, info_new = 0, info_old = 0, info_empty_first = 0;
 };
 
+// Whether a manifest's data never reached the disk: the file is empty, or,
+// where the filesystem logged its size but not its data (XFS), all zeros.
+// The program reads neither as a count: both are torn to it, and a
+// conversion or an undo with --resume puts them right.
+bool unwritten(const std::string& contents) {
+  return contents.find_first_not_of('\0') == std::string::npos;
+}
+
 // The promises of a state the run may have been cut in: each file of every
 // pair under exactly one of its names with its own contents; in a directory
 // nothing but the pairs' files, .info and temporary manifests; .info absent,
-// the old one, the new one whole, or empty where a first .info (none
-// before it) was renamed into place before its data, as each of these
-// filesystems may leave it before the run's sync. One that replaced an
+// the old one, the new one whole, or unwritten (empty, or zeros) where a
+// first .info (none before it) was renamed into place before its data, as
+// each of these filesystems may leave it before the run's sync. One that replaced an
 // older .info is the old or the new one: ext4 (auto_da_alloc) and btrfs
 // write the data before such a rename commits, and on XFS, which may commit
 // the rename first, the program writes the data itself before the rename.
@@ -312,12 +320,12 @@ void check_promises(const Workload& work, const fs::path& root, std::vector<std:
         ++seen.info_new;
       } else if (dir.old_count != 0 && info == manifest(dir.old_count)) {
         ++seen.info_old;
-      } else if (info.empty() && writes_manifest && dir.old_count == 0) {
+      } else if (unwritten(info) && writes_manifest && dir.old_count == 0) {
         ++seen.info_empty_first;
       } else {
         broken.push_back("'" + dir.path + "/.info' is torn: " + shown(info) +
-                         (info.empty() && !writes_manifest ? " (an undo writes no manifest)"
-                          : info.empty()
+                         (unwritten(info) && !writes_manifest ? " (an undo writes no manifest)"
+                          : unwritten(info)
                               ? " (it replaced an older .info, which is never to be found empty)"
                               : ""));
       }
@@ -328,7 +336,7 @@ void check_promises(const Workload& work, const fs::path& root, std::vector<std:
       if (name.rfind(".info.tmp.", 0) == 0) {
         bool ok = false;
         const std::string temporary = read_whole(at / name, ok);
-        if (!temporary.empty() && temporary != manifest(dir.count))
+        if (!unwritten(temporary) && temporary != manifest(dir.count))
           broken.push_back("'" + dir.path + "/" + name + "' is torn: " + shown(temporary));
       } else {
         broken.push_back("'" + dir.path + "' holds a stray '" + name + "'");
