@@ -475,17 +475,16 @@ int run_archive(const Options& given, const RunContext& context, Console& consol
   // Before anything is reported: what the run says it did is on the disk.
   const bool durable = archive.make_durable(console);
 #endif
-  // What a check finds is no bad usage, though it starts no pass.
-  const bool any_started =
-      options.check || std::any_of(records.begin(), records.end(),
-                                   [](const Record& record) { return record.started; });
-  FinishedRun finished{.one_directory = one_directory,
-                       .own_status = archive.own_status(),
-                       .unclean = archive.unclean().size(),
-                       .any_started = any_started,
-                       .durable = durable,
-                       .lists_written = list_written,
-                       .stop_signal = interrupted ? context.stop_requests.requested_signal() : 0};
+  FinishedRun finished{
+      .one_directory = one_directory,
+      .own_status = archive.own_status(),
+      .unclean = archive.unclean().size(),
+      .any_started = std::any_of(records.begin(), records.end(),
+                                 [](const Record& record) { return record.started; }),
+      .durable = durable,
+      .lists_written = list_written,
+      .stop_signal = interrupted ? context.stop_requests.requested_signal() : 0,
+      .check = options.check};
   if (interrupted) {
     for (const std::string& line : way_out_lines) {
       console.error(line);

@@ -9,6 +9,10 @@ int finished_status(const FinishedRun& run) {
     return 128 + run.stop_signal;
   }
   const bool all_done = run.durable && run.output_done && run.lists_written;
+  if (run.check) {
+    const bool complete = run.one_directory ? run.own_status == kExitSuccess : run.unclean == 0;
+    return complete && all_done ? kExitSuccess : kExitFailure;
+  }
   if (run.one_directory) {
     return run.own_status == kExitSuccess && !all_done ? kExitFailure : run.own_status;
   }

@@ -17,12 +17,16 @@ struct FinishedRun {
   bool output_done = true;   // everything it wrote reached its output
   bool lists_written = true;
   int stop_signal = 0;  // the signal of the request that stopped it, or 0
+  // --check: it changes nothing, and what it finds (a directory not
+  // complete, or not there to read) is no bad usage.
+  bool check = false;
 };
 
 // 128 + the signal when a request stopped the run; else 0 when all came
 // out clean and what the run says is on the disk and its output; for
 // directories named, 2 when none was changed (bad usage, no valid count,
-// none could be entered) and 1 otherwise.
+// none could be entered) and 1 otherwise; for a check, 1 whenever a
+// directory is not complete.
 int finished_status(const FinishedRun& run);
 
 }  // namespace pairconv

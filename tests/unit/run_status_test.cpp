@@ -25,6 +25,13 @@ TEST(FinishedStatus, OneRuleForOneDirectoryAndForMany) {
       {"many, some unclean", {.unclean = 1, .any_started = true}, 1},
       {"many, none changed", {.unclean = 3}, 2},
       {"many, none changed, not durable", {.unclean = 3, .durable = false}, 1},
+      {"a check, all complete", {.check = true}, 0},
+      {"a check, some not complete", {.unclean = 2, .check = true}, 1},
+      {"a check of one directory not there",
+       {.one_directory = true, .own_status = 2, .check = true},
+       1},
+      {"a check of one complete directory", {.one_directory = true, .check = true}, 0},
+      {"a check, output lost", {.output_done = false, .check = true}, 1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(finished_status(c.run), c.status) << c.name;
