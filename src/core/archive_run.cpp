@@ -396,7 +396,7 @@ int run_archive(const Options& given, const RunContext& context, Console& consol
   // A --failed-list that cannot be written is found before any work, and an
   // old list of failures is never retried as if it were this run's.
   if (!one_directory && given.failed_list && !failed_list_to_output(given)) {
-    if (const std::string reason = lists.replace(*given.failed_list, ""); !reason.empty()) {
+    if (const std::string reason = lists.replace(*given.failed_list, "", true); !reason.empty()) {
       console.error("cannot write " + quoted(*given.failed_list), reason + "; nothing was changed");
       return kExitUsage;
     }
@@ -458,9 +458,17 @@ int run_archive(const Options& given, const RunContext& context, Console& consol
       }
       return;
     }
+    // Stopped, the directories not finished are listed too, so that the
+    // retry from the list finishes the run.
+    std::vector<UncleanDirectory> failed = archive.unclean();
+    for (std::size_t index = 0; index < records.size(); ++index) {
+      if (records[index].state != Record::State::kDone) {
+        failed.push_back({.index = index});
+      }
+    }
     list_written = write_failed_list(
         options, lists, console,
-        unclean_list(archive.unclean(), [&](std::size_t index) { return archive.path(index); }));
+        unclean_list(failed, [&](std::size_t index) { return archive.path(index); }));
     if (interrupted) {
       way_out_lines = way_out(stopped_archive(options, archive, count_read_once), context, lists);
     }

@@ -125,6 +125,20 @@ class Disk {
   // durable once sync_filesystem returns.
   virtual SysError write_new_file(const char* path, std::string_view contents) = 0;
 
+  // Whether `path` names a regular file, or nothing: what a list the user
+  // names is replaced whole in. Anything else (a device such as
+  // /dev/stderr, a FIFO, a symbolic link) is written into as it is, as a
+  // shell's redirection writes into it, never replaced by a file.
+  [[nodiscard]] virtual bool names_a_regular_file_or_nothing(const char* path) {
+    (void)path;
+    return true;
+  }
+  // Writes `contents` into what `path` leads to, as it is (following a
+  // symbolic link; truncating a regular file, which is not replaced).
+  virtual SysError write_into(const char* path, std::string_view contents) {
+    return replace_file(path, contents).error;
+  }
+
   // Secures now what replace_file(`path`) will need at the end of the run
   // (on POSIX a temporary file beside it, held open), so that a run short
   // of file descriptors, which other jobs of the process may take at any

@@ -13,11 +13,19 @@ ListPlace place_of(const std::string& path, const Conventions& conventions) {
   return {path.substr(0, cut + 1), path.substr(cut + 1)};
 }
 
-std::string ListWriter::replace(const std::string& path, std::string_view contents) {
+std::string ListWriter::replace(const std::string& path, std::string_view contents,
+                                bool before_the_run) {
   const ListPlace place = place_of(path, conventions_);
   const std::unique_ptr<Disk> disk = new_disk_();
   if (const SysError error = disk->enter_directory(place.directory); error != 0) {
     return disk->describe_error(error);
+  }
+  if (!disk->names_a_regular_file_or_nothing(place.name.c_str())) {
+    if (before_the_run) {
+      return "";
+    }
+    const SysError error = disk->write_into(place.name.c_str(), contents);
+    return error != 0 ? disk->describe_error(error) : "";
   }
   if (const ReplaceResult result = disk->replace_file(place.name.c_str(), contents);
       result.error != 0) {

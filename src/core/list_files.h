@@ -34,7 +34,11 @@ class ListWriter {
       : new_disk_(std::move(new_disk)), conventions_(conventions), changed_(changed) {}
 
   // Replaces the file `path` with `contents`: "" or the reason it could not.
-  std::string replace(const std::string& path, std::string_view contents);
+  // What is not a regular file (a device, a FIFO, a symbolic link) is
+  // written into as it is instead, and, `before_the_run`, left untouched:
+  // a FIFO's reader would take an empty list for the whole of it.
+  std::string replace(const std::string& path, std::string_view contents,
+                      bool before_the_run = false);
 
   // Writes `contents` to a new file `stem`.N, for the first N free, in the
   // first of `directories` ("" the working one) that takes it, never

@@ -297,6 +297,11 @@ ParsedArguments parse_arguments(std::vector<std::string> arguments,
     return usage_error("extra operand " + quoted(options.directories.front()) +
                        "\ndirectory operands cannot be combined with --files0-from");
   }
+  if (options.failed_list && !options.over_directories()) {
+    return usage_error(
+        "--failed-list lists the DIRs that did not come out clean; name the DIRs, or give them "
+        "with --files0-from");
+  }
   if (options.check &&
       (options.undo || options.resume || options.count_source != CountSource::kDefault)) {
     return usage_error(

@@ -37,6 +37,10 @@ class RealDisk final : public Disk {
   // gets the mode any newly created file gets when there was none.
   ReplaceResult replace_file(const char* file, std::string_view contents) override;
   SysError write_new_file(const char* file, std::string_view contents) override;
+#if !defined(_WIN32)
+  [[nodiscard]] bool names_a_regular_file_or_nothing(const char* file) override;
+  SysError write_into(const char* file, std::string_view contents) override;
+#endif
   // Sets a descriptor aside for the temporary file.
   SysError prepare_replacement(const char* file) override;
   // syncfs on Linux, sync elsewhere on POSIX; on Windows, where a volume
@@ -51,7 +55,9 @@ class RealDisk final : public Disk {
   [[nodiscard]] bool is_already_exists(SysError error) const override;
 
   // The file `name` of the directory entered, as the system's calls take it.
-  [[nodiscard]] std::string path_of(const char* name) const { return directory_ + name; }
+  [[nodiscard]] std::string path_of(const char* name) const {
+    return directory_ + name;
+  }
   // The directory entered, as the system's calls take it ("." for none).
   [[nodiscard]] std::string directory_path() const;
 

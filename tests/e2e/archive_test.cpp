@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <fcntl.h>
@@ -260,6 +261,35 @@ TEST(Archive, AListFileInAndTheUncleanOnesOut) {
   EXPECT_EQ(retried.status, 0) << retried.err;
   EXPECT_EQ(read_tree(root / "missing"), converted_tree(2));
   EXPECT_EQ(read_file(root / "failed"), "");
+}
+
+// A --failed-list that is not a regular file is written into as a shell's
+// redirection writes, never replaced: a device keeps being one (here a copy
+// of /dev/null's node, made in the test's directory), and a symbolic link
+// keeps leading to the file that gets the list.
+TEST(Archive, AFailedListThatIsNoRegularFileIsWrittenIntoNotReplaced) {
+  SKIP_ON_WINDOWS("device nodes and symbolic links");
+  TempDir root;
+  make_archive(root.path(), {"a"}, 1);
+  fs::create_symlink("target", root / "link");
+  write_file(root / "target", "stale");
+  const bool as_root = ::geteuid() == 0;
+  if (as_root) {
+    ASSERT_EQ(::mknod((root / "null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
+  }
+  for (const char* list : {"link", "null"}) {
+    if (std::string(list) == "null" && !as_root) {
+      continue;  // making a device node needs root
+    }
+    const RunResult result = run_pairconv(
+        root.path(), {"-c", "1", "--resume", std::string("--failed-list=") + list, "a", "missing"});
+    EXPECT_EQ(result.status, 1) << list << result.err;
+  }
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(root / "link")));
+  EXPECT_EQ(read_file(root / "target"), std::string("missing\0", 8));
+  if (as_root) {
+    EXPECT_TRUE(fs::is_character_file(fs::symlink_status(root / "null")));
+  }
 }
 
 // With few descriptors, the run starts no more jobs than they serve, and

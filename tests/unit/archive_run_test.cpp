@@ -157,6 +157,22 @@ TEST(ArchiveRun, ARequestToStopLeavesTheOtherDirectoriesUnstarted) {
   EXPECT_EQ(archive.directories["c"]->tree(), original_tree(2));
   EXPECT_EQ(archive.directories["a"]->tree(), converted_tree(2));
 
+  // The directories not finished are among those --failed-list names, so
+  // that a retry from the list finishes the run.
+  FakeArchive listed;
+  StopOnFlag list_requests;
+  listed.add(".", {});
+  listed.add("a", pairs(2));
+  listed.add("b", pairs(2)).before = [&](const std::string& call) {
+    list_requests.stop = list_requests.stop || call == "rename 1.ans .1.out";
+    return 0;
+  };
+  listed.add("c", pairs(2));
+  ASSERT_EQ(run_on(listed, {"-j1", "-c", "2", "--failed-list=F", "a", "b", "c"}, "", &list_requests)
+                .status,
+            130);
+  EXPECT_EQ(listed.directories["."]->tree().at("F"), std::string("b\0c\0", 4));
+
   // An undo's roll-back converts each directory as far as its manifest
   // said, which reaches beyond a smaller count given.
   FakeArchive converted_archive;

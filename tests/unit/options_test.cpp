@@ -71,6 +71,10 @@ TEST(ParseArguments, NamesWhatIsWrong) {
        "count '2147483648' is out of range (-2147483648 to 2147483647)",
        true},
       {{"--directory="}, "invalid directory ''", true},
+      {{"-C", "d", "--failed-list=F"},
+       "--failed-list lists the DIRs that did not come out clean; name the DIRs, or give them "
+       "with --files0-from",
+       true},
       // A list of directories stands for the operands, and standard input
       // holds one thing only.
       {{"--files0-from=list", "a"},

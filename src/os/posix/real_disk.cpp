@@ -322,6 +322,30 @@ SysError RealDisk::write_new_file(const char* file, std::string_view contents) {
   return error;
 }
 
+bool RealDisk::names_a_regular_file_or_nothing(const char* file) {
+  struct stat status {};
+  if (::lstat(path_of(file).c_str(), &status) != 0) {
+    return errno == ENOENT;
+  }
+  return S_ISREG(status.st_mode);
+}
+
+SysError RealDisk::write_into(const char* file, std::string_view contents) {
+  const std::string path = path_of(file);
+  const int fd = opened_holding_descriptors([&] {
+    return retry_on_eintr(
+        [&] { return ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY); });
+  });
+  if (fd < 0) {
+    return errno;
+  }
+  SysError error = write_all(fd, contents);
+  if (::close(fd) != 0 && error == 0) {
+    error = errno;
+  }
+  return error;
+}
+
 SysError RealDisk::sync_filesystem() {
 #if defined(PAIRCONV_FAULT_NO_FINAL_SYNC)
   return 0;  // the power-cut suite's broken build: nothing is synced
