@@ -190,8 +190,10 @@ std::vector<std::string> archive_interruption_message_by_list(const StoppedArchi
     lines.push_back("to roll back: " + command);
     // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "(" + string.
     std::string listed(1, '(');
-    listed += named + (lists.paths.size() == 1 ? " lists the " : " list the ") +
-              with_thousands(changed) + " directories this run changed, for --files0-from)";
+    listed += named + (lists.paths.size() == 1 ? " lists " : " list ") +
+              (changed == 1 ? std::string("the directory")
+                            : "the " + with_thousands(changed) + " directories") +
+              " this run changed, for --files0-from)";
     lines.push_back(std::move(listed));
   } else {
     lines.push_back("the directories this run changed are listed in " + named +
