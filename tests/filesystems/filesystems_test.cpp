@@ -273,6 +273,27 @@ TEST_P(OnFilesystem, InterruptedArchiveFinishesOrRollsBackAsPrinted) {
 // choice, or with the atomic rename refused where it has one), a kill
 // between the two leaves one file under both names: --resume finishes the
 // run and --undo --resume --count=auto rolls it back, losing no file.
+// A separate copy that holds the same bytes under the new name is another
+// file, never taken for the other name of a stopped rename: --resume
+// refuses it and keeps both. (Made an hour apart, as a copy is: on sshfs,
+// which numbers each name apart, names alike in every way are one file.)
+TEST_P(OnFilesystem, AnIdenticalCopyIsNeverTakenForTheOtherName) {
+  MOUNT_OR_SKIP(mounted, under("set", pair_tree(2)));
+  const fs::path set = mounted / "set";
+  write_file(set / ".1.in", read_file(set / "1.in"));
+  std::error_code ignored;
+  fs::last_write_time(set / ".1.in", fs::last_write_time(set / "1.in") - std::chrono::hours(1),
+                      ignored);
+  const Tree before = read_tree(set);
+  const RunResult result = run_pairconv(set, {"--resume", "-c", "2"});
+  EXPECT_EQ(result.status, 1) << result.err;
+  EXPECT_THAT(result.err, ::testing::HasSubstr("cannot rename '1.in' to '.1.in'"));
+  const Tree after = read_tree(set);
+  EXPECT_EQ(after.count("1.in"), 1U) << "the original is gone";
+  EXPECT_EQ(after.count(".1.in"), 1U);
+  EXPECT_EQ(after.at("1.in"), before.at("1.in"));
+}
+
 TEST_P(OnFilesystem, KilledBetweenLinkAndUnlinkResumesEitherWay) {
   const struct {
     int unlink;

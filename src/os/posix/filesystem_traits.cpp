@@ -1,16 +1,17 @@
 #include "filesystem_traits.h"
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #if defined(__linux__)
 #include <sys/vfs.h>
 #endif
 
-#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <string>
 
 namespace pairconv {
@@ -25,6 +26,42 @@ ssize_t read_retrying(int fd, char* buffer, std::size_t size) {
   return got;
 }
 
+// The type /proc/self/mountinfo gives the filesystem mounted from `device`
+// ("ext4", "fuse.sshfs"), or "" where it tells none.
+std::string filesystem_type(dev_t device) {
+#if defined(__linux__)
+  std::FILE* mounts = std::fopen("/proc/self/mountinfo", "re");
+  if (mounts == nullptr) {
+    return "";
+  }
+  // "36 35 98:0 /mnt1 /mnt2 rw,noatime master:1 - ext3 /dev/root rw": the
+  // third field is the device, the first after " - " the type.
+  const std::string wanted =
+      " " + std::to_string(major(device)) + ":" + std::to_string(minor(device)) + " ";
+  std::string type;
+  char* line = nullptr;
+  std::size_t size = 0;
+  while (type.empty() && ::getline(&line, &size, mounts) > 0) {
+    const std::string text(line);
+    const std::size_t first = text.find(' ');
+    const std::size_t second = first == std::string::npos ? first : text.find(' ', first + 1);
+    const std::size_t separator = text.find(" - ");
+    if (second == std::string::npos || separator == std::string::npos ||
+        text.compare(second, wanted.size(), wanted) != 0) {
+      continue;
+    }
+    const std::size_t start = separator + 3;
+    type = text.substr(start, text.find(' ', start) - start);
+  }
+  std::free(line);
+  std::fclose(mounts);
+  return type;
+#else
+  (void)device;
+  return "";
+#endif
+}
+
 }  // namespace
 
 bool numbers_cannot_tell(int a, int b) {
@@ -33,24 +70,23 @@ bool numbers_cannot_tell(int a, int b) {
   if (::fstat(a, &a_status) != 0 || ::fstat(b, &b_status) != 0) {
     return false;
   }
+  // Two names of one file have all of its metadata alike; a copy made
+  // beside it (cp) has a time of its own, and often a mode.
+  const bool alike = a_status.st_mode == b_status.st_mode && a_status.st_uid == b_status.st_uid &&
+                     a_status.st_gid == b_status.st_gid && a_status.st_size == b_status.st_size &&
+                     a_status.st_mtim.tv_sec == b_status.st_mtim.tv_sec &&
+                     a_status.st_mtim.tv_nsec == b_status.st_mtim.tv_nsec;
+  if (!alike) {
+    return false;
+  }
+  // Names on two devices: overlayfs links a lower file up to another.
   if (a_status.st_dev != b_status.st_dev) {
     return true;
   }
-#if defined(__linux__)
-  // The filesystems that give a name, not a file, its number (statfs(2)'s
-  // magic numbers): FUSE (sshfs), NFS, SMB and CIFS, and overlayfs.
-  constexpr unsigned long kNumberedByName[] = {0x65735546, 0x6969,     0x517B,
-                                               0xFE534D42, 0xFF534D42, 0x794C7630};
-  struct statfs filesystem {};
-  if (::fstatfs(a, &filesystem) != 0) {
-    return false;
-  }
-  const auto type = static_cast<unsigned long>(filesystem.f_type);
-  return std::any_of(std::begin(kNumberedByName), std::end(kNumberedByName),
-                     [type](unsigned long magic) { return magic == type; });
-#else
-  return false;
-#endif
+  // sshfs numbers each name of a file apart. Other filesystems, FUSE ones
+  // too, number files (ntfs-3g) or have no links at all (FAT and exFAT
+  // through FUSE), so that two numbers there are two files.
+  return filesystem_type(a_status.st_dev) == "fuse.sshfs";
 }
 
 bool may_commit_rename_before_data(int fd) {

@@ -7,8 +7,10 @@
 namespace pairconv {
 
 // Whether the open files `a` and `b`, numbered apart, may still be one
-// file: they are on two devices (overlayfs links a lower file across), or
-// on a filesystem that numbers each name apart (FUSE, NFS, SMB).
+// file: all their metadata (mode, owner, size, time) alike, and on two
+// devices (overlayfs links a lower file across) or on sshfs, which numbers
+// each name apart. A copy made beside a file is never taken for it: its
+// time is its own, and elsewhere the numbers tell.
 bool numbers_cannot_tell(int a, int b);
 
 // Whether the open files `a` and `b`, read from where they stand, hold the
