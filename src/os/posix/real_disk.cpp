@@ -246,12 +246,15 @@ ReplaceResult RealDisk::replace_file(const char* file, std::string_view contents
   }
 #if defined(PAIRCONV_FAULT_MANIFEST_IN_PLACE)
   // The power-cut suite's broken build: the manifest truncated and written
-  // in place, so that a cut can leave it torn.
+  // in place, so that a cut can leave it torn. The truncation is synced
+  // before the data is written, so that every recording holds the torn
+  // state, however the filesystem groups its commits.
   {
     const int in_place = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (in_place < 0) {
       return {.error = errno};
     }
+    (void)::fsync(in_place);
     const SysError error = write_all(in_place, contents);
     ::close(in_place);
     return {.error = error};
