@@ -131,14 +131,17 @@ bool fits_a_screen(const std::vector<std::string>& lines) {
                      [](const std::string& line) { return line.size() <= kLongestCommand; });
 }
 
-std::vector<RollBackGroup> roll_back_groups(const StoppedArchive& run) {
+std::vector<RollBackGroup> roll_back_groups(const StoppedArchive& run, bool by_manifest) {
   std::vector<RollBackGroup> groups;
   for (const TouchedDirectory& touched : run.touched) {
     if (!touched.changed) {
       continue;
     }
     std::vector<std::string> steps =
-        pass_way_out(run.undo, touched.count, touched.last_pair_moved, touched.recorded).roll_back;
+        by_manifest && !run.undo && touched.clean && !touched.in_progress
+            ? std::vector<std::string>{" --undo --resume"}
+            : pass_way_out(run.undo, touched.count, touched.last_pair_moved, touched.recorded)
+                  .roll_back;
     if (steps.empty()) {
       continue;
     }

@@ -21,6 +21,8 @@ namespace pairconv {
 struct TouchedDirectory {
   std::string name = {};  // as the user gave it
   bool in_progress = false;
+  // Its pass ended clean: its .info is this run's, and holds its count.
+  bool clean = false;
   // This run moved a file in it or took away its manifest; the roll-back
   // leaves alone what an earlier run did in the others.
   bool changed = false;
@@ -70,7 +72,13 @@ struct RollBackGroup {
   std::string names = {};
   std::int64_t directories = 0;
 };
-std::vector<RollBackGroup> roll_back_groups(const StoppedArchive& run);
+//
+// `by_manifest`: a conversion's directories that came out clean are rolled
+// back by one undo that reads each one's count from the .info this run
+// wrote, which rolls back the same; the others are grouped by their steps.
+// So an archive whose directories hold many counts (--count=auto) needs
+// few lists.
+std::vector<RollBackGroup> roll_back_groups(const StoppedArchive& run, bool by_manifest = false);
 
 // The lists of a roll-back, one a group, where they went (in the order of
 // the groups), or why they could not be written.

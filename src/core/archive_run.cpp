@@ -39,6 +39,7 @@ struct Record {
   State state = State::kNotStarted;
   bool started = false;  // its pass began
   bool changed = false;  // this run moved a file in it or took away its manifest
+  bool clean = false;    // its pass ended and it came out clean
   bool has_recorded = false;
   int count = 0;
   int recorded = 0;                  // what .info recorded when an undo started, with has_recorded
@@ -209,6 +210,7 @@ class Archive {
       return;
     }
     record.state = Record::State::kDone;
+    record.clean = outcome.status == kExitSuccess;
     if (outcome.status != kExitSuccess) {
       note_unclean(index, outcome.reason.empty() ? outcome.trouble : outcome.reason);
     }
@@ -266,6 +268,7 @@ StoppedArchive stopped_archive(const Options& options, const Archive& archive,
       stopped.touched.push_back(
           {.name = name,
            .in_progress = record.state == Record::State::kStopped,
+           .clean = record.clean,
            .changed = record.changed,
            .count = record.count,
            .recorded = record.has_recorded ? std::optional<int>(record.recorded) : std::nullopt,
@@ -338,7 +341,13 @@ std::vector<std::string> way_out(const StoppedArchive& stopped, const RunContext
   if (fits_a_screen(lines)) {
     return lines;
   }
+  // A list a group; past a few groups (directories of many counts), one
+  // list for the directories whose .info this run wrote, read back.
+  constexpr std::size_t kMostGroups = 3;
   RollBackLists written{.groups = roll_back_groups(stopped)};
+  if (written.groups.size() > kMostGroups) {
+    written.groups = roll_back_groups(stopped, true);
+  }
   for (const RollBackGroup& group : written.groups) {
     std::string path;
     written.error = context.name_files == nullptr

@@ -438,6 +438,58 @@ TEST(ArchiveRun, TheListRollsBackByTheRuleThePrintedCommandsFollow) {
   EXPECT_EQ(archive.directories[long_name + "150"]->tree(), original_tree(3));
 }
 
+// An archive of many counts (--count=auto) rolls back through few lists:
+// the directories that came out clean by one undo that reads each one's
+// count from the .info this run wrote, the one in progress by its count.
+TEST(ArchiveRun, ManyCountsRollBackThroughFewLists) {
+  FakeArchive archive;
+  StopOnFlag requests;
+  FakeNameFiles files;
+  FakeDisk& here = archive.add(".", {});
+  const std::string long_name(100, 'c');
+  std::vector<std::string> arguments{"-j1", "--count=auto"};
+  for (int index = 0; index < 200; ++index) {
+    const std::string name = long_name + std::to_string(index);
+    archive.add(name, pairs(1 + index % 10));
+    arguments.push_back(name);
+  }
+  archive.directories[long_name + "150"]->before = [&](const std::string& call) {
+    requests.stop = requests.stop || call == "rename 1.in .1.in";
+    return 0;
+  };
+  const Outcome stopped = run_on(archive, arguments, "", &requests, &files);
+  ASSERT_EQ(stopped.status, 130) << stopped.err;
+  const std::string label = "pairconv: to roll back: ";
+  const std::size_t from = stopped.err.find(label);
+  ASSERT_NE(from, std::string::npos) << stopped.err;
+  std::string line = stopped.err.substr(from + label.size());
+  line = line.substr(0, line.find('\n'));
+  EXPECT_EQ(line,
+            "pairconv --undo --resume --files0-from=.pairconv-roll-back.1 && pairconv --undo "
+            "--resume --count=1 --files0-from=.pairconv-roll-back.2");
+  for (const Tree::value_type& list : here.tree()) {
+    files.files[list.first] = list.second;
+  }
+  for (std::size_t at = 0; at != std::string::npos;) {
+    const std::size_t next = line.find(" && ", at);
+    std::vector<std::string> words;
+    std::string command = line.substr(at, next == std::string::npos ? next : next - at);
+    for (std::size_t word = command.find(' ') + 1; word != 0;) {
+      const std::size_t end = command.find(' ', word);
+      words.push_back(command.substr(word, end == std::string::npos ? end : end - word));
+      word = end == std::string::npos ? 0 : end + 1;
+    }
+    const Outcome rolled_back = run_on(archive, words, "", nullptr, &files);
+    EXPECT_EQ(rolled_back.status, 0) << command << ": " << rolled_back.err;
+    at = next == std::string::npos ? next : next + 4;
+  }
+  for (int index = 0; index < 200; ++index) {
+    EXPECT_EQ(archive.directories[long_name + std::to_string(index)]->tree(),
+              original_tree(1 + index % 10))
+        << index;
+  }
+}
+
 // Every identity is told apart from every other, on every device, through
 // the tables' growth; file number 0 too.
 TEST(IdentitySet, KnowsEachIdentityOnce) {
