@@ -54,7 +54,7 @@ std::string filesystem_type(dev_t device) {
     type = text.substr(start, text.find(' ', start) - start);
   }
   std::free(line);
-  std::fclose(mounts);
+  (void)std::fclose(mounts);
   return type;
 #else
   (void)device;
