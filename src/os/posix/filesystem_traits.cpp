@@ -36,8 +36,12 @@ std::string filesystem_type(dev_t device) {
   }
   // "36 35 98:0 /mnt1 /mnt2 rw,noatime master:1 - ext3 /dev/root rw": the
   // third field is the device, the first after " - " the type.
-  const std::string wanted =
-      " " + std::to_string(major(device)) + ":" + std::to_string(minor(device)) + " ";
+  // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on " " + string.
+  std::string wanted(1, ' ');
+  wanted += std::to_string(major(device));
+  wanted += ':';
+  wanted += std::to_string(minor(device));
+  wanted += ' ';
   std::string type;
   char* line = nullptr;
   std::size_t size = 0;
