@@ -101,6 +101,22 @@ std::string read_pattern(std::string_view text, const Conventions& conventions,
     return "a name holds no '\\' or ':' on Windows (it would name a file elsewhere, or a stream "
            "of one)";
   }
+  if (conventions.shells == ShellFamily::kWindows) {
+    // Windows drops a name's trailing dots and spaces (so that 1.in. is
+    // 1.in), and takes COM1 to COM9 and LPT1 to LPT9, with any extension,
+    // for devices.
+    if (!pattern.suffix.empty() && (pattern.suffix.back() == '.' || pattern.suffix.back() == ' ')) {
+      return "a name ends in no '.' or ' ' on Windows (it drops them, naming another file)";
+    }
+    std::string stem = pattern.prefix;
+    std::transform(stem.begin(), stem.end(), stem.begin(), [](char c) {
+      return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    });
+    if ((stem == "COM" || stem == "LPT") && pattern.width <= 1 &&
+        (pattern.suffix.empty() || pattern.suffix.front() == '.')) {
+      return "its names could be Windows devices (" + stem + "1 to " + stem + "9)";
+    }
+  }
   const std::string own = shape(pattern.prefix, pattern.suffix);
   if (own == shape(".", ".in") || own == shape(".", ".out")) {
     return "its names could be converted ones (.N.in, .N.out)";

@@ -91,6 +91,29 @@ TEST(SourceNaming, RefusesBackslashesAndColonsWhereWindowsReadsThemAsPaths) {
   }
 }
 
+// Windows drops a name's trailing dots and spaces and takes COM1 and LPT1
+// (any extension) for devices: such names are refused there alone.
+TEST(SourceNaming, RefusesNamesWindowsTakesForOthers) {
+  const struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"%d.in.,%d.ans", "ends in no '.' or ' ' on Windows"},
+      {"%d.in,%d.ans ", "ends in no '.' or ' ' on Windows"},
+      {"COM%d,%d.ans", "could be Windows devices (COM1 to COM9)"},
+      {"%d.in,lpt%d.ans", "could be Windows devices (LPT1 to LPT9)"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_TRUE(parse(c.text, error, kPosixConventions)) << c.text << ": " << error;
+    EXPECT_FALSE(parse(c.text, error, kWindowsConventions)) << c.text;
+    EXPECT_THAT(error, HasSubstr(c.error)) << c.text;
+  }
+  std::string error;
+  EXPECT_TRUE(parse("COM%02d.in,COM%02d.ans", error, kWindowsConventions)) << error;
+  EXPECT_TRUE(parse("com%dx.in,com%dx.ans", error, kWindowsConventions)) << error;
+}
+
 TEST(SourceNaming, KeepsWhatItReadsAndKnowsTheDefault) {
   std::string error;
   const std::optional<SourceNaming> padded = parse("x%%%03d.in,x%%%03d.out", error);
