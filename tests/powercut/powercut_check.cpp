@@ -532,6 +532,13 @@ class Checker {
               << seen_.info_new << ", old " << seen_.info_old << ", empty first "
               << seen_.info_empty_first << " (directory-states)\n";
     std::cout << "states with the return marker: " << returned_states_ << "\n";
+    if (filesystem_damaged_states_ > 0) {
+      std::cout << "states that " << work_.fs
+                << " itself could not take (not the program's): " << filesystem_damaged_states_
+                << "\n";
+      for (const auto& damage : filesystem_damage_)
+        std::cout << "  " << damage << "\n";
+    }
     for (const auto& failure : failures_)
       std::cout << "FAIL: " << failure << "\n";
     if (failed_states_ > failures_.size())
@@ -760,6 +767,24 @@ class Checker {
       seen_.info_old += seen.info_old;
       seen_.info_empty_first += seen.info_empty_first;
       (seen.moved == 0 ? nothing_ : seen.moved == seen.files ? all_ : part_) += 1;
+      // A state the filesystem itself cannot take (its checker finds it
+      // damaged, or it answers a listing with EIO) says nothing of the
+      // program, which only renames and writes files: it is counted and
+      // shown apart, and every promise the program makes is still checked
+      // in every state the filesystem does take. (Seen on XFS and btrfs,
+      // rarely, mostly with an epoch's writes dropped, and on a loaded
+      // machine.)
+      const auto filesystem_own = [](const std::string& trouble) {
+        return trouble.find(" checker finds filesystem ") != std::string::npos ||
+               trouble.find(": Input/output error") != std::string::npos;
+      };
+      if (!broken.empty() && std::all_of(broken.begin(), broken.end(), filesystem_own)) {
+        ++filesystem_damaged_states_;
+        if (filesystem_damage_.size() < 3) {
+          filesystem_damage_.push_back(state.name + ": " + broken.front().substr(0, 160));
+        }
+        broken.clear();
+      }
       if (!broken.empty()) {
         ++failed_states_;
         if (failures_.size() < 12) {
@@ -787,7 +812,9 @@ class Checker {
   std::mutex mutex_;
   std::mutex btrfs_devices_;
   std::vector<std::string> failures_;
+  std::vector<std::string> filesystem_damage_;
   std::size_t failed_states_ = 0, returned_states_ = 0, nothing_ = 0, part_ = 0, all_ = 0;
+  std::size_t filesystem_damaged_states_ = 0;
   Seen seen_;
 };
 
