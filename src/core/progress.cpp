@@ -64,6 +64,33 @@ std::string progress_text(const ProgressFigures& figures, double elapsed) {
   return text;
 }
 
+std::string fitted_to(std::string_view text, std::size_t width) {
+  if (text.size() <= width) {
+    return std::string(text);
+  }
+  for (std::size_t cut = text.rfind(", "); cut != std::string_view::npos;
+       cut = cut == 0 ? std::string_view::npos : text.rfind(", ", cut - 1)) {
+    if (cut <= width) {
+      return std::string(text.substr(0, cut));
+    }
+  }
+  // The first part alone is too wide: whole words of it, a trailing "of"
+  // left out with the figure it led to.
+  std::string_view words = text.substr(0, std::min(text.find(", "), text.size()));
+  while (words.size() > width) {
+    const std::size_t space = words.rfind(' ');
+    if (space == std::string_view::npos || space == 0) {
+      return std::string(text.substr(0, width));
+    }
+    words = words.substr(0, space);
+    if (words.ends_with(" of")) {
+      words.remove_suffix(3);
+    }
+  }
+  return words.find(' ') == std::string_view::npos ? std::string(text.substr(0, width))
+                                                   : std::string(words);
+}
+
 void ProgressLine::draw(const std::string& full_text) {
   if (!enabled_) {
     return;
@@ -78,7 +105,7 @@ void ProgressLine::draw(const std::string& full_text) {
   }
   // The terminal may have been resized since the last draw.
   const std::size_t width = usable_columns();
-  const std::string text = full_text.substr(0, width);
+  const std::string text = fitted_to(full_text, width);
   std::string line(1, '\r');
   line += text;
   // Spaces wipe what a longer line before left, without asking the terminal

@@ -36,6 +36,11 @@ struct ProgressFigures {
 // terminal: "pairconv: 1,200 of 4,000 renames, 600/s, 0:05 left".
 std::string progress_text(const ProgressFigures& figures, double elapsed);
 
+// `text` within `width` columns: its last parts (", 0:05 left", the rate)
+// dropped first, then the last words of the first part, so that no figure
+// is shown cut ("1,400,00"); cut only where its first words do not fit.
+std::string fitted_to(std::string_view text, std::size_t width);
+
 // What the line asks of its terminal at each redraw; either may be left
 // unset.
 struct TerminalQueries {

@@ -134,6 +134,25 @@ TEST(ProgressLine, DrawsInPlaceAndErasesBeforeOtherText) {
 
 // Each draw fits the width the terminal has then, so that a line never
 // wraps, and wipes what a wider line left within it.
+// Whole parts go first, from the right, then whole words of the first
+// part; a figure is never shown cut.
+TEST(ProgressLine, DropsWholePartsAndWordsToFit) {
+  const std::string line = "pairconv: 141,832 of 1,400,000 renames, 600/s, 0:05 left";
+  const struct {
+    std::size_t width;
+    const char* shown;
+  } cases[] = {
+      {80, "pairconv: 141,832 of 1,400,000 renames, 600/s, 0:05 left"},
+      {50, "pairconv: 141,832 of 1,400,000 renames, 600/s"},
+      {40, "pairconv: 141,832 of 1,400,000 renames"},
+      {29, "pairconv: 141,832"},
+      {12, "pairconv: 1"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(fitted_to(line, c.width - 1), c.shown) << c.width;
+  }
+}
+
 TEST(ProgressLine, FitsTheWidthAskedAtEachDraw) {
   const std::string wide =
       "pairconv: 412 of 1,000 directories, 10,300 renames, 31,000/s, 0:01 left";
@@ -145,14 +164,15 @@ TEST(ProgressLine, FitsTheWidthAskedAtEachDraw) {
     std::vector<std::string> rows;
   } steps[] = {
       {80, wide, {wide}},
-      // Narrowed, the terminal keeps in its last column what stood there.
-      {30, next, {next.substr(0, 29) + wide[29]}},
+      // Narrowed, the line drops whole parts and words, never cutting a
+      // figure, and the terminal keeps in its last column what stood there.
+      {30, next, {"pairconv: 413 of 1,000" + std::string(7, ' ') + wide[29]}},
       {30, "pairconv: 9", {"pairconv: 9" + std::string(18, ' ') + wide[29]}},
       // Wider again, the line wipes that column too.
       {100, "pairconv: 9", {"pairconv: 9"}},
       {100, wide, {wide}},
       {100, "", {"pairconv: a message", ""}},
-      {20, next, {"pairconv: a message", next.substr(0, 19)}},
+      {20, next, {"pairconv: a message", "pairconv: 413"}},
       {20, "", {"pairconv: a message", "pairconv: a message", ""}},
   };
   std::FILE* err = std::tmpfile();
