@@ -344,7 +344,8 @@ input or given by --count holds for all, --count=auto counts each.
       --from=IN,ANS    the data names, as printf patterns of the pair number
                          (default: %d.in,%d.ans); %0Nd pads it with zeros
                          to N digits (%02d: 01 ... 99, then 100, 101 ...),
-                         %% is a percent sign; an undo restores them
+                         %% is a percent sign; give it to --undo, --resume
+                         and --check as well (.info does not record it)
   -j, --jobs=N         convert up to N directories at a time (default: four
                          a processor, from 4 to 16)
   -n, --dry-run        change nothing: list the renames that would be done and
@@ -380,6 +381,11 @@ Full documentation: man pairconv
     for (const auto& [posix, own] :
          {std::pair{std::string_view("  -h, --help           display"),
                     std::string_view("  -h, --help, /?       display")},
+          std::pair{std::string_view("  128+N  stopped by signal N (130 for Ctrl-C); the message "
+                                     "says how to go on\n"),
+                    std::string_view("  -1073741510  stopped by Ctrl-C (STATUS_CONTROL_C_EXIT, as "
+                                     "cmd shows it); the\n"
+                                     "           message says how to go on\n")},
           std::pair{std::string_view("Full documentation: man pairconv\n"),
                     std::string_view("Full documentation: README.md and docs\\windows.md, beside "
                                      "pairconv.exe\n")}}) {

@@ -115,5 +115,20 @@ TEST(ParseArguments, JoinsARepeatedDirectoryOption) {
   }
 }
 
+// On Windows the help names the status a stop by Ctrl-C ends with there,
+// and points to the guides in the ZIP; elsewhere the signal's and the man
+// page.
+TEST(UsageText, SaysEachSystemsOwnStatusAndDocuments) {
+  const std::string windows = usage_text(kWindowsConventions);
+  EXPECT_NE(windows.find("\n  -1073741510  stopped by Ctrl-C (STATUS_CONTROL_C_EXIT, as cmd shows "
+                         "it); the\n           message says how to go on\n"),
+            std::string::npos);
+  EXPECT_EQ(windows.find("128+N"), std::string::npos);
+  EXPECT_NE(windows.find("docs\\windows.md"), std::string::npos);
+  const std::string posix = usage_text(kPosixConventions);
+  EXPECT_NE(posix.find("\n  128+N  stopped by signal N (130 for Ctrl-C)"), std::string::npos);
+  EXPECT_NE(posix.find("Full documentation: man pairconv"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace pairconv
