@@ -16,19 +16,6 @@ SysError create_temporary_beside(std::string_view path, unsigned long process_id
   }
 }
 
-SysError create_numbered(std::string_view stem,
-                         const std::function<SysError(const std::string& name)>& create,
-                         bool (*taken)(SysError error), std::string& name) {
-  constexpr int kLastAttempt = 1000;
-  for (int attempt = 1;; ++attempt) {
-    name = std::string(stem) + "." + std::to_string(attempt);
-    const SysError error = create(name);
-    if (error == 0 || !taken(error) || attempt >= kLastAttempt) {
-      return error;
-    }
-  }
-}
-
 SysError read_up_to(
     std::size_t max_bytes, std::string& contents,
     const std::function<SysError(char* buffer, std::size_t size, std::size_t& got)>& read_some) {

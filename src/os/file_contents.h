@@ -20,12 +20,6 @@ SysError create_temporary_beside(std::string_view path, unsigned long process_id
                                  const std::function<SysError(const std::string& name)>& create,
                                  bool (*taken)(SysError error), std::string& name);
 
-// Creates a new file named `stem`.N for the first N from 1 to 1000 that is
-// free, as create_temporary_beside does.
-SysError create_numbered(std::string_view stem,
-                         const std::function<SysError(const std::string& name)>& create,
-                         bool (*taken)(SysError error), std::string& name);
-
 // Fills `contents` with up to `max_bytes` bytes through `read_some`, which
 // reads at most `size` bytes into `buffer`, sets `got`, and reads 0 at the
 // end of the file.
