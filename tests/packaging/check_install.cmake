@@ -1,7 +1,8 @@
 # Installs a build into a scratch prefix and checks that the program, its man
-# page, its completion for bash, zsh and fish, and its README, license and
-# changelog land where a packager expects them, and that the man page holds
-# its sections. Then removes the install as the README says, and checks that
+# page, its completion for bash, zsh and fish, and its README, license,
+# changelog and documents land where a packager expects them, that the
+# README's links to the documents lead to them there, and that the man page
+# holds its sections. Then removes the install as the README says, and checks that
 # the prefix is left as it was: every directory the install made is gone, and
 # every one that was there before it is still there, even empty.
 file(REMOVE_RECURSE "${PREFIX}")
@@ -34,6 +35,34 @@ foreach(file bin/pairconv share/man/man1/pairconv.1.gz
              share/doc/pairconv/copyright share/doc/pairconv/changelog.gz)
   if(NOT EXISTS "${PREFIX}/${file}")
     message(FATAL_ERROR "not installed: ${file}")
+  endif()
+endforeach()
+# Every document of docs/, byte for byte, beside the README, and where the
+# installed README's relative links to them lead.
+get_filename_component(source "${CMAKE_CURRENT_LIST_DIR}/../.." ABSOLUTE)
+set(doc "${PREFIX}/share/doc/pairconv")
+file(GLOB documents RELATIVE "${source}" "${source}/docs/*.md")
+if(NOT documents)
+  message(FATAL_ERROR "no docs/*.md in ${source}")
+endif()
+foreach(document IN LISTS documents)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${source}/${document}" "${doc}/${document}"
+                  RESULT_VARIABLE differs)
+  if(NOT differs EQUAL 0)
+    message(FATAL_ERROR "not installed as it is in the sources: share/doc/pairconv/${document}")
+  endif()
+endforeach()
+file(READ "${doc}/README.md" readme)
+# A link's target, from its opening parenthesis (a "]" in an item of a list
+# would hide the semicolons after it).
+string(REGEX MATCHALL [[\(docs/[^)#]*]] links "${readme}")
+if(NOT links)
+  message(FATAL_ERROR "the installed README links to no document of docs/")
+endif()
+foreach(link IN LISTS links)
+  string(SUBSTRING "${link}" 1 -1 link)
+  if(NOT EXISTS "${doc}/${link}")
+    message(FATAL_ERROR "the installed README links to ${link}, not installed beside it")
   endif()
 endforeach()
 execute_process(COMMAND gzip -dc "${PREFIX}/share/man/man1/pairconv.1.gz"
