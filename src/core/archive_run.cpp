@@ -73,7 +73,9 @@ class Archive {
     if (one_directory_) {
       // On the run's own disk, which the caller may have entered already.
       Disk& disk = context_.disk;
-      work_in(0, disk, options_.directory ? disk.enter_directory(*options_.directory) : 0);
+      Console console(context_.out, context_.err, context_.write_text);
+      set_up(console, 0);
+      work_in(0, disk, options_.directory ? disk.enter_directory(*options_.directory) : 0, console);
       progress_.directory_done();
       return;
     }
@@ -82,28 +84,37 @@ class Archive {
       std::size_t index = 0;
       SysError enter_error = 0;
       bool again = false;
+      bool stop = false;
       {
         // Handed out and entered in the order given, so that of two names
         // of one directory the first is the one worked in.
         const std::lock_guard<std::mutex> hold(mutex_);
         index = next_++;
-        if (index >= records_.size() || context_.stop_requests.requested_signal() != 0) {
+        if (index >= records_.size()) {
           return;
         }
-        enter_error = disk->enter_directory(path(index));
-        FileIdentity identity;
-        again =
-            enter_error == 0 && disk->identify(".", identity) == 0 && !visited_.insert(identity);
+        stop = context_.stop_requests.requested_signal() != 0;
+        if (!stop) {
+          enter_error = disk->enter_directory(path(index));
+          FileIdentity identity;
+          again =
+              enter_error == 0 && disk->identify(".", identity) == 0 && !visited_.insert(identity);
+        }
+      }
+      // Every directory handed out has its place in the output, said or
+      // not, so that those after it are not kept waiting for it.
+      Console console(context_.out, context_.err, context_.write_text);
+      set_up(console, index);
+      if (stop) {
+        return;
       }
       if (again) {
         records_[index].state = Record::State::kDone;
         if (options_.verbose) {
-          Console console(context_.out, context_.err, context_.write_text);
-          set_up(console);
           console.error(quoted(path(index)) + " was worked in already under another name");
         }
       } else {
-        work_in(index, *disk, enter_error);
+        work_in(index, *disk, enter_error, console);
       }
       progress_.directory_done();
     }
@@ -153,19 +164,18 @@ class Archive {
   [[nodiscard]] const std::optional<StoppedRun>& stopped_run() const { return stopped_run_; }
 
  private:
-  // A directory's console: beside other jobs it keeps its lines until the
-  // directory is done, so that they come out together.
-  void set_up(Console& console) {
+  // The console of directory `index`: beside other jobs it keeps its lines
+  // until the directory is done, so that they come out together, and in the
+  // order the directories were named.
+  void set_up(Console& console, std::size_t index) {
     console.set_progress_line(&line_);
     console.share_output(output_);
     if (jobs_ > 1) {
-      console.hold_until_release();
+      console.hold_in_order(index);
     }
   }
 
-  void work_in(std::size_t index, Disk& disk, SysError enter_error) {
-    Console console(context_.out, context_.err, context_.write_text);
-    set_up(console);
+  void work_in(std::size_t index, Disk& disk, SysError enter_error, Console& console) {
     if (enter_error != 0) {
       const DirectoryOutcome outcome = cannot_enter(path(index), enter_error, disk, console);
       records_[index].state = Record::State::kDone;

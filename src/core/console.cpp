@@ -48,42 +48,97 @@ void Console::text(std::string_view listing) {
 }
 
 // A directory's lines may be many (-v over a million pairs): past this
-// much kept, it writes as it goes, holding the turn.
+// much kept, it writes as it goes, once its turn has come.
 constexpr std::size_t kMostHeldBytes = 1 << 20;
+// What directories done before an earlier one keep between them, at most,
+// before a job waits for its turn to write.
+constexpr std::size_t kMostWaitingBytes = 8 << 20;
 
 void Console::emit(Stream stream, std::string_view text) {
-  if (holding_ && !turn_.owns_lock()) {
-    held_bytes_ += text.size();
-    if (!held_.empty() && held_.back().first == stream) {
-      held_.back().second += text;
-    } else {
-      held_.emplace_back(stream, text);
-    }
-    if (held_bytes_ > kMostHeldBytes) {
-      turn_ = std::unique_lock<std::mutex>(output_->turn);
-      for (const auto& [held_stream, held_text] : std::exchange(held_, {})) {
-        write_now(held_stream, held_text);
-      }
-    }
+  if (!place_ || has_turn_) {
+    write_now(stream, text);
     return;
   }
-  write_now(stream, text);
+  held_bytes_ += text.size();
+  if (!held_.empty() && held_.back().first == stream) {
+    held_.back().second += text;
+  } else {
+    held_.emplace_back(stream, text);
+  }
+  if (held_bytes_ > kMostHeldBytes) {
+    {
+      std::unique_lock<std::mutex> turn(output_->turn);
+      wait_for_turn(turn, *place_);
+    }
+    // The turn stays this console's until it is released: nobody else
+    // writes meanwhile.
+    has_turn_ = true;
+    write_all(std::exchange(held_, {}));
+    held_bytes_ = 0;
+  }
 }
 
 void Console::release() {
-  holding_ = false;
-  if (held_.empty()) {
-    turn_ = {};
+  if (!place_) {
     return;
   }
-  if (!turn_.owns_lock()) {
-    turn_ = std::unique_lock<std::mutex>(output_->turn);
+  const std::size_t place = *std::exchange(place_, std::nullopt);
+  std::unique_lock<std::mutex> turn(output_->turn);
+  if (!has_turn_ && output_->next_place != place) {
+    if (output_->released.size() <= place) {
+      output_->released.resize(place + 1);
+    }
+    if (held_.empty()) {
+      output_->released[place] = true;
+      return;
+    }
+    if (output_->waiting_bytes + held_bytes_ <= kMostWaitingBytes) {
+      output_->released[place] = true;
+      output_->waiting_bytes += held_bytes_;
+      output_->waiting.emplace(place, std::exchange(held_, {}));
+      held_bytes_ = 0;
+      return;
+    }
+    wait_for_turn(turn, place);
   }
-  for (const auto& [stream, held_text] : std::exchange(held_, {})) {
+  turn.unlock();
+  write_all(std::exchange(held_, {}));
+  held_bytes_ = 0;
+  has_turn_ = false;
+  turn.lock();
+  pass_turn(turn, place);
+}
+
+void Console::wait_for_turn(std::unique_lock<std::mutex>& turn, std::size_t place) {
+  output_->turn_passed.wait(turn, [&] { return output_->next_place == place; });
+}
+
+void Console::pass_turn(std::unique_lock<std::mutex>& turn, std::size_t place) {
+  OutputState& state = *output_;
+  state.next_place = place + 1;
+  // The places after it that were released meanwhile are written in turn;
+  // while one is written outside the lock, next_place names it, and as it
+  // was released already nobody else takes that turn.
+  while (state.next_place < state.released.size() && state.released[state.next_place]) {
+    if (const auto found = state.waiting.find(state.next_place); found != state.waiting.end()) {
+      const HeldText texts = std::move(found->second);
+      state.waiting.erase(found);
+      turn.unlock();
+      write_all(texts);
+      turn.lock();
+      for (const auto& [stream, held_text] : texts) {
+        state.waiting_bytes -= held_text.size();
+      }
+    }
+    ++state.next_place;
+  }
+  state.turn_passed.notify_all();
+}
+
+void Console::write_all(const HeldText& texts) {
+  for (const auto& [stream, held_text] : texts) {
     write_now(stream, held_text);
   }
-  held_bytes_ = 0;
-  turn_ = {};
 }
 
 void Console::write_now(Stream stream, std::string_view text) {

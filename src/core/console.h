@@ -4,9 +4,12 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,13 +21,26 @@
 
 namespace pairconv {
 
+enum class OutputStream : std::uint8_t { kOut, kErr };
+
+// Text kept for a stream, in the order it came.
+using HeldText = std::vector<std::pair<OutputStream, std::string>>;
+
 // What the consoles of a run's directories share: what became of standard
 // output (its first failure, said once), and the turn to write, so that
-// the lines of one directory come together.
+// the lines of one directory come together and directories come in the
+// order they were named.
 struct OutputState {
   std::atomic<int> error{0};  // errno of the first failure; 0 while all arrived
   std::atomic<bool> reported{false};
   std::mutex turn;
+  std::condition_variable turn_passed;
+  // With `turn`: the place of the directory whose output is written next,
+  // and what later ones that are done already keep until their turn.
+  std::size_t next_place = 0;
+  std::vector<bool> released;  // by place, from next_place on
+  std::map<std::size_t, HeldText> waiting;
+  std::size_t waiting_bytes = 0;
 };
 
 class Console {
@@ -45,13 +61,18 @@ class Console {
   // Writes everything above `line` (erasing it first) from now on.
   void set_progress_line(ScreenLine* line) { progress_line_ = line; }
 
-  // From now on keeps every message and listing line until release(), when
-  // they are written together, in the order they came: a directory worked
-  // in beside others then reads as one block. Past a limit the console
-  // takes the shared turn and writes as it goes, so a large listing costs
-  // no memory; the others wait for their turn meanwhile.
-  void hold_until_release() { holding_ = true; }
-  // Writes what was kept, and writes as it goes from now on.
+  // From now on keeps every message and listing line until release(),
+  // when they are written together, in the order they came, after the
+  // output of every place before `place` (a directory's, in the order the
+  // directories were named): beside other jobs each directory then reads
+  // as one block, and the blocks in order. Every place from 0 on is
+  // released once, with or without lines, or the later ones wait for it.
+  // Past a limit the console waits for its turn and then writes as it goes,
+  // so a large listing costs no memory; past a limit of what done
+  // directories keep, release() waits for its turn too.
+  void hold_in_order(std::size_t place) { place_ = place; }
+  // Writes what was kept, or keeps it for its turn, and writes as it goes
+  // from now on.
   void release();
 
   // The first message given by error(), without the program's name.
@@ -82,10 +103,15 @@ class Console {
   bool finish_output();
 
  private:
-  enum class Stream : std::uint8_t { kOut, kErr };
+  using Stream = OutputStream;
   // `text` to its stream now, or kept while holding.
   void emit(Stream stream, std::string_view text);
   void write_now(Stream stream, std::string_view text);
+  void write_all(const HeldText& texts);
+  // Waits, holding `turn`, until `place` is the next to write.
+  void wait_for_turn(std::unique_lock<std::mutex>& turn, std::size_t place);
+  // Gives the turn on from `place`, writing what the places after it kept.
+  void pass_turn(std::unique_lock<std::mutex>& turn, std::size_t place);
   void note_output_failure(int errno_value);
 
   std::FILE* out_;
@@ -97,10 +123,10 @@ class Console {
   OutputState* output_ = &own_output_;
   ScreenLine* progress_line_ = nullptr;
   std::string first_error_;
-  bool holding_ = false;
-  std::vector<std::pair<Stream, std::string>> held_;
+  std::optional<std::size_t> place_;  // in the order output is written, while held
+  bool has_turn_ = false;             // writing as it goes past the limit
+  HeldText held_;
   std::size_t held_bytes_ = 0;
-  std::unique_lock<std::mutex> turn_;  // while writing as it goes past the limit
 };
 
 }  // namespace pairconv

@@ -54,14 +54,13 @@ TEST(Archive, ConvertsEachDirectoryOnceAndNamesTheOnesThatFailed) {
     EXPECT_EQ(result.status, 1) << jobs;
     const std::string not_found =
         target_is_windows() ? "File not found" : "No such file or directory";
-    // Each failure is told once as it comes (the jobs' order is not fixed),
-    // then the end tells them by reason.
+    // Each failure is told once, in the order the directories were named
+    // whatever the jobs, then the end tells them by reason.
     const std::string empty =
         "pairconv: no pairs to count: '" + native("empty/1.in") + "' is missing\n";
     const std::string missing =
         "pairconv: cannot change to directory 'missing': " + not_found + "\n";
-    EXPECT_TRUE(result.err.starts_with(empty + missing) || result.err.starts_with(missing + empty))
-        << result.err;
+    EXPECT_TRUE(result.err.starts_with(empty + missing)) << jobs << result.err;
     EXPECT_EQ(result.err.substr(empty.size() + missing.size()),
               "pairconv: 2 of 7 directories named did not come out clean:\n"
               "pairconv:   no valid count: 'empty'\n"

@@ -52,30 +52,30 @@ TEST(ArchiveRun, WorksInEachDirectoryOnceWithOneCount) {
     archive.aliases = {{"a/", "a"}, {"link-to-a", "a"}};
     const Outcome outcome = run_on(archive, {jobs, "-v", "a", "b", "a/", "link-to-a", "c"}, "2\n");
     EXPECT_EQ(outcome.status, 0) << jobs << outcome.err;
-    // Which job tells its note first is not fixed.
-    for (const char* note : {"pairconv: 'a/' was worked in already under another name\n",
-                             "pairconv: 'link-to-a' was worked in already under another name\n"}) {
-      EXPECT_THAT(outcome.err, ::testing::HasSubstr(note)) << jobs;
-    }
-    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 2) << jobs << outcome.err;
+    // Whichever job is done first, the directories come in the order named.
+    EXPECT_EQ(outcome.err,
+              "pairconv: 'a/' was worked in already under another name\n"
+              "pairconv: 'link-to-a' was worked in already under another name\n")
+        << jobs;
     EXPECT_EQ(archive.directories["a"]->tree(), converted_tree(2)) << jobs;
     Tree b = converted_tree(2);
     b["3.in"] = "3.in\n";
     b["3.ans"] = "3.ans\n";
     EXPECT_EQ(archive.directories["b"]->tree(), b) << jobs;
     EXPECT_EQ(archive.directories["c"]->tree(), converted_tree(2)) << jobs;
-    // Each directory's lines come together, in its pass order.
+    // Each directory's lines come together, in its pass order, and the
+    // directories in the order named.
+    std::string listing;
     for (const char* directory : {"a", "b", "c"}) {
       const std::string d = directory;
-      std::string block;
       for (const char* pair : {"1", "2"}) {
         const std::string n = pair;
-        block += "'" + d + "/" + n + ".in' -> '" + d + "/." + n + ".in'\n'" + d + "/" + n +
-                 ".ans' -> '" + d + "/." + n + ".out'\n";
+        listing += "'" + d + "/" + n + ".in' -> '" + d + "/." + n + ".in'\n'" + d + "/" + n +
+                   ".ans' -> '" + d + "/." + n + ".out'\n";
       }
-      block += "wrote '" + d + "/.info' (2, 1000)\n";
-      EXPECT_THAT(outcome.out, ::testing::HasSubstr(block)) << jobs;
+      listing += "wrote '" + d + "/.info' (2, 1000)\n";
     }
+    EXPECT_EQ(outcome.out, listing) << jobs;
   }
 }
 

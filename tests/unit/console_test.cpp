@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
 
 namespace pairconv {
 namespace {
@@ -94,25 +95,68 @@ TEST(Console, QuotesNamesOnOneLine) {
 }
 
 // Beside other jobs, a directory's lines are kept and written together,
-// messages and listing in the order they came.
-TEST(Console, HeldLinesComeTogether) {
+// messages and listing in the order they came, and directories in the
+// order they were named, whichever is done first.
+TEST(Console, HeldLinesComeTogetherInTheOrderNamed) {
   std::FILE* log = std::tmpfile();
   ASSERT_NE(log, nullptr);
   OutputState shared;
+  {
+    Console first(log, log);
+    Console second(log, log);
+    Console third(log, log);
+    for (Console* console : {&first, &second, &third}) {
+      console->share_output(shared);
+    }
+    first.hold_in_order(0);
+    second.hold_in_order(1);
+    third.hold_in_order(2);  // says nothing
+    first.line("a1");
+    second.line("b1");
+    first.error("a2");
+    second.line("b2");
+    third.release();
+    second.release();
+    EXPECT_EQ(read_all(log), "");  // the first is not done yet
+    first.line("a3");
+  }
+  EXPECT_EQ(read_all(log), "a1\npairconv: a2\na3\nb1\nb2\n");
+  std::fclose(log);
+}
+
+// Past what a console or the done directories may keep, a job waits for its
+// turn and then writes; the order is kept all the same.
+TEST(Console, LargeOutputWaitsForItsTurn) {
+  std::FILE* log = std::tmpfile();
+  ASSERT_NE(log, nullptr);
+  OutputState shared;
+  const std::string nearly_a_mebibyte(1000 * 1000, 'x');
   Console first(log, log);
-  Console second(log, log);
   first.share_output(shared);
-  second.share_output(shared);
-  first.hold_until_release();
-  second.hold_until_release();
-  first.line("a1");
-  second.line("b1");
-  first.error("a2");
-  second.line("b2");
-  first.line("a3");
-  second.release();
-  EXPECT_TRUE(first.finish_output());
-  EXPECT_EQ(read_all(log), "b1\nb2\na1\npairconv: a2\na3\n");
+  first.hold_in_order(0);
+  first.line("first");
+  std::thread later_ones([&] {
+    // Ten directories of nearly 1 MB each, then one of 2 MB that writes as
+    // it goes.
+    for (std::size_t place = 1; place <= 11; ++place) {
+      Console console(log, log);
+      console.share_output(shared);
+      console.hold_in_order(place);
+      console.line(std::to_string(place));
+      console.line(nearly_a_mebibyte);
+      if (place == 11) {
+        console.line(nearly_a_mebibyte);
+      }
+    }
+  });
+  first.release();
+  later_ones.join();
+  std::string expected = "first\n";
+  for (int place = 1; place <= 11; ++place) {
+    expected += std::to_string(place) + "\n" + nearly_a_mebibyte + "\n";
+  }
+  expected += nearly_a_mebibyte + "\n";
+  EXPECT_TRUE(read_all(log) == expected);
   std::fclose(log);
 }
 
