@@ -9,7 +9,8 @@
 namespace pairconv {
 
 std::vector<std::string> unclean_account(std::size_t named, std::vector<UncleanDirectory> unclean,
-                                         const std::function<std::string(std::size_t)>& name_of) {
+                                         const std::function<std::string(std::size_t)>& name_of,
+                                         bool check) {
   if (unclean.empty()) {
     return {};
   }
@@ -40,7 +41,8 @@ std::vector<std::string> unclean_account(std::size_t named, std::vector<UncleanD
   }
   std::vector<std::string> lines{with_thousands(static_cast<std::int64_t>(unclean.size())) +
                                  " of " + with_thousands(static_cast<std::int64_t>(named)) +
-                                 " directories named did not come out clean:"};
+                                 (check ? " directories named are not complete converted sets:"
+                                        : " directories named did not come out clean:")};
   lines.resize(1 + groups.size());
   std::transform(groups.begin(), groups.end(), lines.begin() + 1, [](const Group& group) {
     return "  " + group.reason + ": " + group.names +

@@ -23,10 +23,12 @@ struct UncleanDirectory {
 
 // The lines (without the program name) for `unclean`, in the order given,
 // of the `named` directories: "3 of 1,000 directories named did not come
-// out clean:", then a line a reason, "  REASON: 'a', 'b' and 12 more", the
-// reasons in the order first met. `name_of` gives a directory's name.
+// out clean:" (of a check, "... are not complete converted sets:"), then a
+// line a reason, "  REASON: 'a', 'b' and 12 more", the reasons in the order
+// first met. `name_of` gives a directory's name.
 std::vector<std::string> unclean_account(std::size_t named, std::vector<UncleanDirectory> unclean,
-                                         const std::function<std::string(std::size_t)>& name_of);
+                                         const std::function<std::string(std::size_t)>& name_of,
+                                         bool check = false);
 
 // The names of `unclean`, each ended by a NUL, for --files0-from.
 std::string unclean_list(const std::vector<UncleanDirectory>& unclean,

@@ -460,7 +460,8 @@ int run_archive(const Options& given, const RunContext& context, Console& consol
 
   const std::vector<Record>& records = archive.records();
   const std::vector<std::string> account = unclean_account(
-      directories, archive.unclean(), [&](std::size_t index) { return archive.path(index); });
+      directories, archive.unclean(), [&](std::size_t index) { return archive.path(index); },
+      options.check);
   const bool interrupted = std::any_of(records.begin(), records.end(), [](const Record& record) {
     return record.state == Record::State::kStopped || record.state == Record::State::kNotStarted;
   });

@@ -165,11 +165,11 @@ TEST(Check, TellsCompleteSetsFromIncompleteOnesAndChangesNothing) {
   EXPECT_THAT(all.err,
               HasSubstr("pairconv: 'missing" + std::string(target_is_windows() ? "\\" : "/") +
                         ".2.out' is missing: 1 file of the 3 pairs "));
-  EXPECT_THAT(all.err,
-              ::testing::EndsWith("pairconv: 3 of 4 directories named did not come out clean:\n"
-                                  "pairconv:   converted files missing: 'missing'\n"
-                                  "pairconv:   files under a data name left: 'left'\n"
-                                  "pairconv:   .info is torn (empty): 'torn'\n"))
+  EXPECT_THAT(all.err, ::testing::EndsWith(
+                           "pairconv: 3 of 4 directories named are not complete converted sets:\n"
+                           "pairconv:   converted files missing: 'missing'\n"
+                           "pairconv:   files under a data name left: 'left'\n"
+                           "pairconv:   .info is torn (empty): 'torn'\n"))
       << all.err;
   // The list of directories comes on standard input: a check reads no count.
   const RunResult listed =

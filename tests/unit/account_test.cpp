@@ -28,6 +28,10 @@ TEST(UncleanAccount, TellsDirectoriesByReasonInTheOrderGiven) {
                                 "  cannot change to the directory: Permission denied: 'd7'",
                                 "  busy: 'd10', 'd20', 'd30', 'd40'"}));
   EXPECT_TRUE(unclean_account(3, {}, name_of).empty());
+  // A check changed nothing, so nothing came out unclean: its account says
+  // what the directories are not.
+  EXPECT_EQ(unclean_account(3, {{2, "no .info"}}, name_of, true).front(),
+            "1 of 3 directories named are not complete converted sets:");
 }
 
 // A name holding a line break keeps its line of the account one line.

@@ -104,7 +104,7 @@ TEST(Check, TellsACompleteSetFromEachKindOfIncompleteOne) {
   EXPECT_EQ(all.status, 1);
   EXPECT_THAT(all.err, ::testing::EndsWith(std::to_string(incomplete) +
                                            " of 9 directories named "
-                                           "did not come out clean:\n" +
+                                           "are not complete converted sets:\n" +
                                            account));
   for (const auto& [name, disk] : archive.directories) {
     EXPECT_FALSE(changed(*disk)) << name;
