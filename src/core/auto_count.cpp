@@ -1,6 +1,7 @@
 #include "auto_count.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <set>
 #include <vector>
@@ -215,7 +216,7 @@ std::vector<NamingPresent> common_namings_present(Disk& disk, const SourceNaming
   // The names that could be pair 1 of a common naming: few in any folder.
   std::set<std::string, std::less<>> first_names;
   if (disk.list_directory([&](std::string_view name) {
-        for (const std::string_view suffix : {".in", ".ans", ".out"}) {
+        for (const std::string_view suffix : {".in", ".ans", ".out", ".IN", ".ANS", ".OUT"}) {
           if (name.ends_with(suffix) &&
               is_one(trailing_digits(name.substr(0, name.size() - suffix.size())))) {
             first_names.emplace(name);
@@ -230,7 +231,10 @@ std::vector<NamingPresent> common_namings_present(Disk& disk, const SourceNaming
   std::vector<NamingPresent> found;
   std::size_t candidates = 0;
   for (const std::string& name : first_names) {
-    if (!name.ends_with(".in")) {
+    // A set copied from a system that ignores letter case may be named in
+    // capitals, answers alike.
+    const bool capitals = name.ends_with(".IN");
+    if (!capitals && !name.ends_with(".in")) {
       continue;
     }
     const std::string_view stem = std::string_view(name).substr(0, name.size() - 3);
@@ -238,14 +242,16 @@ std::vector<NamingPresent> common_namings_present(Disk& disk, const SourceNaming
     // The part before the comma, and the answer's without its suffix.
     std::string pattern = literal(stem.substr(0, stem.size() - digits.size()));
     pattern += digits.size() == 1 ? "%d" : "%0" + std::to_string(digits.size()) + "d";
-    for (const std::string_view answer : {".ans", ".out"}) {
+    constexpr std::array<std::string_view, 2> kAnswers{".ans", ".out"};
+    constexpr std::array<std::string_view, 2> kAnswersInCapitals{".ANS", ".OUT"};
+    for (const std::string_view answer : capitals ? kAnswersInCapitals : kAnswers) {
       if (first_names.find(std::string(stem) + std::string(answer)) == first_names.end() ||
           candidates == kMostCandidates) {
         continue;
       }
       std::string error;
       std::string text = pattern;
-      text += ".in,";
+      text += capitals ? ".IN," : ".in,";
       text += pattern;
       text += answer;
       std::optional<SourceNaming> naming = parse_source_naming(text, kPosixConventions, error);

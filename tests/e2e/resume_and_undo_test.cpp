@@ -255,10 +255,13 @@ TEST(AutoCount, NamesInOtherLetterCaseCountWhereTheFilesystemIgnoresCase) {
     EXPECT_EQ(read_file(dir / ".info"), expected_manifest(2));
     EXPECT_EQ(read_file(dir / ".1.out"), "1.ANS\n");
   } else {
-    // Here 1.in and 1.IN are different names: pair 1 is not there.
+    // Here 1.in and 1.IN are different names: pair 1 is not there, and
+    // the capitals are a set of one pair.
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.err,
-              "pairconv: cannot count pairs: '1.in' is missing, but '2.in' is present\n");
+    EXPECT_EQ(
+        result.err,
+        "pairconv: cannot count pairs: '1.in' is missing, but '2.in' is present; '1.IN' and "
+        "'1.ANS' begin a set named otherwise: to convert its pair, add --from=%d.IN,%d.ANS\n");
   }
 }
 

@@ -271,6 +271,12 @@ TEST(NamingRun, HintsAtTheNamingThatConvertsTheSetAndChangesNothing) {
        "pairconv: neither '1.in' nor '1.ans' is here; 'tree1.in' and 'tree1.ans' begin a set "
        "named otherwise: to convert its 2 pairs, add --from=tree%d.in,tree%d.ans; nothing was "
        "renamed\n"},
+      {"in capitals, from a system that ignores letter case",
+       named_tree("%d.IN,%d.ANS", 2),
+       {"--count=auto"},
+       "",
+       "pairconv: no pairs to count: '1.in' is missing; '1.IN' and '1.ANS' begin a set named "
+       "otherwise: to convert its 2 pairs, add --from=%d.IN,%d.ANS\n"},
       {"the usual naming, another given",
        testing::original_tree(1),
        {"--from=%02d.in,%02d.ans", "--count=auto"},
