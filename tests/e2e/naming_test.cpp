@@ -198,20 +198,6 @@ TEST(Check, TellsCompleteSetsFromIncompleteOnesAndChangesNothing) {
   EXPECT_EQ(run_pairconv(busy.path(), {"--check"}).status, 0);
 }
 
-// Types `line` into Wine's cmd in `dir`, with pairconv.exe on its PATH, as
-// a user pastes a printed command.
-RunResult type_into_cmd(const fs::path& dir, const std::string& line) {
-  std::vector<std::string> words = pairconv_command();
-  const fs::path program = words.back();
-  words.back() = "cmd";
-  std::string windows_directory = "Z:" + program.parent_path().string();
-  std::replace(windows_directory.begin(), windows_directory.end(), '/', '\\');
-  RunOptions options;
-  options.standard_input = line + "\r\nexit\r\n";
-  options.environment = {"WINEPATH=" + windows_directory};
-  return wait_for(start_command(dir, words, options));
-}
-
 // On Windows the way out quotes --from for cmd, which expands %NAME% even
 // inside double quotes: pasted there as printed, it finishes the run in its
 // naming, and rolls it back.
@@ -238,10 +224,10 @@ TEST(OtherNamings, TheWayOutWithItsNamingPastedIntoCmdFinishesAndRollsBack) {
     EXPECT_THAT(finish, HasSubstr(" \"--from=" + naming.option + "\"")) << stopped.err;
     TempDir copy;
     fs::copy(parent.path(), copy.path(), fs::copy_options::recursive);
-    const RunResult finished = type_into_cmd(parent.path(), finish);
+    const RunResult finished = type_into_cmd(parent.path(), {finish});
     EXPECT_EQ(read_tree(data), converted_named_tree(naming, kHeld)) << finish << finished.out;
     const RunResult rolled_back =
-        type_into_cmd(copy.path(), printed_command(stopped.err, "to roll back: "));
+        type_into_cmd(copy.path(), {printed_command(stopped.err, "to roll back: ")});
     EXPECT_EQ(read_tree(copy / "my tests"), original) << stopped.err << rolled_back.out;
   }
 }

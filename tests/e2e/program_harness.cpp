@@ -675,6 +675,28 @@ RunResult run_printed_command(const fs::path& dir, const std::string& command) {
   return wait_for(start_command(dir, {"sh", "-c", command}, options));
 }
 
+CmdWithPairconv cmd_with_pairconv() {
+  std::vector<std::string> words = pairconv_command();
+  std::string windows_directory = "Z:" + fs::path(words.back()).parent_path().string();
+  std::replace(windows_directory.begin(), windows_directory.end(), '/', '\\');
+  words.back() = "cmd";
+  return {.words = std::move(words), .path_setting = "WINEPATH=" + windows_directory};
+}
+
+RunResult type_into_cmd(const fs::path& dir, const std::vector<std::string>& lines) {
+  const CmdWithPairconv cmd = cmd_with_pairconv();
+  RunOptions options;
+  for (std::string line : lines) {
+    for (std::size_t at; (at = line.find("\xC3\xA9")) != std::string::npos;) {
+      line.replace(at, 2, "\x82");
+    }
+    options.standard_input += line + "\r\n";
+  }
+  options.standard_input += "exit\r\n";
+  options.environment = {cmd.path_setting};
+  return wait_for(start_command(dir, cmd.words, options));
+}
+
 DryAndReal expect_dry_run_foretells(const fs::path& dry, const fs::path& real,
                                     const std::vector<std::string>& arguments,
                                     const RunOptions& options, const std::string& context) {

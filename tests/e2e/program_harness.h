@@ -156,6 +156,19 @@ std::string printed_command(const std::string& message, const std::string& label
 // its word "pairconv" being the native pairconv under test.
 RunResult run_printed_command(const std::filesystem::path& dir, const std::string& command);
 
+// Wine's cmd with pairconv.exe on its PATH: the words that start it, and the
+// setting of the environment that puts the program there.
+struct CmdWithPairconv {
+  std::vector<std::string> words;
+  std::string path_setting;
+};
+CmdWithPairconv cmd_with_pairconv();
+
+// Types `lines` into Wine's cmd in `dir`, then "exit", as a user types or
+// pastes them. Typed input reaches cmd in the console's code page, 437
+// under Wine: the one letter outside ASCII the tests type, é, is 0x82 there.
+RunResult type_into_cmd(const std::filesystem::path& dir, const std::vector<std::string>& lines);
+
 // A dry run and a real run of the same arguments.
 struct DryAndReal {
   RunResult planned;  // the dry run (-n)

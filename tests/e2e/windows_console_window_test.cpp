@@ -96,14 +96,10 @@ TEST(ConsoleWindow, OfItsOwnIsHeldUntilEnterWhateverTheOutcome) {
 // Runs `command` with cmd /c in `dir` on a terminal, pairconv.exe on its
 // PATH and the tests saying that the console is pairconv's own.
 RunningProgram start_in_cmd(const fs::path& dir, const std::string& command) {
-  std::vector<std::string> words = pairconv_command();
-  std::string windows_directory = "Z:" + fs::path(words.back()).parent_path().string();
-  std::replace(windows_directory.begin(), windows_directory.end(), '/', '\\');
-  words.back() = "cmd";
-  words.insert(words.end(), {"/c", command});
-  return start_command(
-      dir, words,
-      {.environment = {kOwnConsole, "WINEPATH=" + windows_directory}, .on_terminal = true});
+  CmdWithPairconv cmd = cmd_with_pairconv();
+  cmd.words.insert(cmd.words.end(), {"/c", command});
+  return start_command(dir, cmd.words,
+                       {.environment = {kOwnConsole, cmd.path_setting}, .on_terminal = true});
 }
 
 // Not held where the window is not pairconv's own, or its output or input

@@ -87,21 +87,6 @@ Tree problem_in(const std::string& state) {
   return tree;
 }
 
-// Types `commands` into Wine's cmd in `dir`, with pairconv.exe on its PATH.
-RunResult type_into_cmd(const fs::path& dir, const std::vector<std::string>& commands) {
-  std::vector<std::string> words = pairconv_command();
-  std::string windows_directory = "Z:" + fs::path(words.back()).parent_path().string();
-  std::replace(windows_directory.begin(), windows_directory.end(), '/', '\\');
-  words.back() = "cmd";
-  RunOptions options;
-  for (const std::string& command : commands) {
-    options.standard_input += command + "\r\n";
-  }
-  options.standard_input += "exit\r\n";
-  options.environment = {"WINEPATH=" + windows_directory};
-  return wait_for(start_command(dir, words, options));
-}
-
 TEST(WindowsGuide, EveryCmdExampleDoesWhatItSays) {
   if (!target_is_windows()) {
     GTEST_SKIP() << "Windows only (runs the guide's examples in cmd): not run natively";

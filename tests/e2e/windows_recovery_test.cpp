@@ -17,24 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Types `line` into Wine's cmd in `dir`, with pairconv.exe on its PATH.
-// Typed input reaches cmd in the console's code page, 437 under Wine; the
-// one letter outside ASCII used here, é, is 0x82 there.
-RunResult type_into_cmd(const fs::path& dir, std::string line) {
-  for (std::size_t at; (at = line.find("\xC3\xA9")) != std::string::npos;) {
-    line.replace(at, 2, "\x82");
-  }
-  std::vector<std::string> words = pairconv_command();
-  const fs::path program = words.back();
-  words.back() = "cmd";
-  std::string windows_directory = "Z:" + program.parent_path().string();
-  std::replace(windows_directory.begin(), windows_directory.end(), '/', '\\');
-  RunOptions options;
-  options.standard_input = line + "\r\nexit\r\n";
-  options.environment = {"WINEPATH=" + windows_directory};
-  return wait_for(start_command(dir, words, options));
-}
-
 TEST(WindowsRecovery, PrintedCommandsPastedIntoCmdConvertTheIntendedDirectory) {
   if (!target_is_windows()) {
     GTEST_SKIP() << "Windows only (runs the printed commands in cmd): not run natively";
@@ -67,8 +49,8 @@ TEST(WindowsRecovery, PrintedCommandsPastedIntoCmdConvertTheIntendedDirectory) {
       ASSERT_THAT(stopped.err, ::testing::StartsWith("pairconv: interrupted after ")) << argument;
       // A name no quoting keeps gets commands to run inside it.
       const bool inside = stopped.err.find("so run these in that directory") != std::string::npos;
-      const RunResult finish =
-          type_into_cmd(inside ? data : parent.path(), printed_command(stopped.err, "to finish: "));
+      const RunResult finish = type_into_cmd(inside ? data : parent.path(),
+                                             {printed_command(stopped.err, "to finish: ")});
       EXPECT_EQ(read_tree(data), converted) << argument << ": " << stopped.err << finish.out;
       EXPECT_EQ(read_tree(parent.path()).count("1.in"), 1u) << argument;
       ASSERT_EQ(run_pairconv(data, {"-u"}).status, 0) << argument;
