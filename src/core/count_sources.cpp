@@ -1,11 +1,16 @@
 #include "count_sources.h"
 
 #include <cerrno>
+#include <limits>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "auto_count.h"
 #include "count.h"
 #include "manifest.h"
+#include "naming.h"
+#include "wording.h"
 
 namespace pairconv {
 
@@ -70,6 +75,43 @@ bool source_naming_fits(Disk& disk, Console& console, const SourceNaming& naming
                                : "neither " + input + " nor " + answer + " is here") +
                 "; " + hint + "; nothing was renamed");
   reason = "no pair 1 in the naming given, but one in another";
+  return false;
+}
+
+bool count_covers_converted_pairs(Disk& disk, Console& console, const SourceNaming& naming,
+                                  int count, std::string& reason) {
+  // The converted name of `pair` that is here, if any.
+  const auto converted = [&](int pair) -> std::optional<std::string> {
+    const PairNames names(pair, naming);
+    for (const Role role : {Role::kInput, Role::kAnswer}) {
+      FileIdentity identity;
+      if (!disk.is_not_found(disk.identify(names.source(Direction::kUndo, role), identity))) {
+        return names.source(Direction::kUndo, role);
+      }
+    }
+    return std::nullopt;
+  };
+  const PairNames first(1, naming);
+  for (const Role role : {Role::kInput, Role::kAnswer}) {
+    FileIdentity identity;
+    if (!disk.is_not_found(disk.identify(first.source(Direction::kConvert, role), identity))) {
+      return true;
+    }
+  }
+  const std::optional<std::string> first_converted = converted(1);
+  if (!first_converted || count == std::numeric_limits<int>::max()) {
+    return true;
+  }
+  const std::optional<std::string> beyond = converted(count + 1);
+  if (!beyond) {
+    return true;
+  }
+  console.error(console.quoted(*first_converted) + " is converted already, and so is " +
+                console.quoted(*beyond) + ", beyond the count of " + with_thousands(count) +
+                " that " + console.quoted(kManifestName) +
+                " would record: to convert the set anew, undo it first (--undo); nothing was "
+                "renamed");
+  reason = "converted already, beyond the count given";
   return false;
 }
 

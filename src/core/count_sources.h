@@ -32,6 +32,15 @@ std::optional<int> count_from_directory(Disk& disk, Direction direction, bool re
 bool source_naming_fits(Disk& disk, Console& console, const SourceNaming& naming,
                         ShellFamily family, std::string& reason);
 
+// Before a conversion of a given count `count` (not a --resume): when pair 1 is here only
+// under its converted names and pair count + 1 is converted too, says so and
+// returns false. The pass would fail the renames of the converted pairs and
+// then record a count in .info that leaves converted pairs out of it, as
+// when a converted set of 30 is run again with 3. `reason` then says why in
+// words that name no file.
+bool count_covers_converted_pairs(Disk& disk, Console& console, const SourceNaming& naming,
+                                  int count, std::string& reason);
+
 // The count on standard input, read as scanf("%d") reads it. Read from a
 // terminal (`from_terminal`), the wait for it is said first, once.
 std::optional<int> count_from_standard_input(std::FILE* in, Console& console, bool from_terminal);

@@ -117,6 +117,12 @@ TEST(Conversion, ReplacesAnExistingManifestAndSecondRunFailsEveryRename) {
   EXPECT_EQ(std::count(again.err.begin(), again.err.end(), '\n'), 4) << again.err;
   EXPECT_THAT(again.err, HasSubstr("cannot rename '2.ans' to '.2.out'"));
   EXPECT_EQ(read_tree(dir.path()), converted_tree(2));
+
+  // A smaller count would leave pair 2 out of .info: refused, all kept.
+  const RunResult smaller = run_pairconv(dir.path(), {}, {.standard_input = "1"});
+  EXPECT_EQ(smaller.status, 2);
+  EXPECT_THAT(smaller.err, HasSubstr("so is '.2.in', beyond the count of 1")) << smaller.err;
+  EXPECT_EQ(read_tree(dir.path()), converted_tree(2));
 }
 
 TEST(Conversion, WithoutAValidCountNothingIsTouched) {
