@@ -122,6 +122,21 @@ constexpr const char* kSameCommandFinishes = "or run the same command again with
 
 }  // namespace
 
+std::string unfinished_list(const StoppedArchive& run) {
+  std::string names;
+  for (const TouchedDirectory& touched : run.touched) {
+    if (touched.in_progress) {
+      names += touched.name;
+      names += '\0';
+    }
+  }
+  for (const std::string& name : run.not_started) {
+    names += name;
+    names += '\0';
+  }
+  return names;
+}
+
 bool fits_a_screen(const std::vector<std::string>& lines) {
   std::size_t characters = 0;
   std::for_each(lines.begin(), lines.end(),
@@ -165,7 +180,32 @@ std::vector<std::string> archive_interruption_message_by_list(const StoppedArchi
   if (run.dry_run) {
     return lines;
   }
-  lines.emplace_back("to finish: run the same command again with --resume");
+  const auto unfinished =
+      lists.unfinished_path ? quote_for_shell(*lists.unfinished_path, family) : std::nullopt;
+  if (unfinished_list(run).empty()) {
+    lines.emplace_back("nothing is left to finish");
+  } else if (unfinished) {
+    lines.push_back("to finish: " + program_in(run.directory, run.naming, family) +
+                    (run.undo ? " --undo" : "") + " --resume" +
+                    (run.count_option.empty() ? "" : " " + run.count_option) +
+                    " --files0-from=" + *unfinished);
+    const auto left =
+        static_cast<std::int64_t>(run.not_started.size()) +
+        std::count_if(run.touched.begin(), run.touched.end(),
+                      [](const TouchedDirectory& touched) { return touched.in_progress; });
+    // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "(" + string.
+    std::string listed(1, '(');
+    listed += quoted(*lists.unfinished_path) + " lists " +
+              (left == 1 ? std::string("the directory")
+                         : "the " + with_thousands(left) + " directories") +
+              " not finished, for --files0-from)";
+    lines.push_back(std::move(listed));
+  } else {
+    lines.emplace_back(run.directories_from_input
+                           ? "to finish: run the same command again with --resume, given the "
+                             "same directories"
+                           : "to finish: run the same command again with --resume");
+  }
   const std::int64_t changed = std::accumulate(
       lists.groups.begin(), lists.groups.end(), std::int64_t{0},
       [](std::int64_t sum, const RollBackGroup& group) { return sum + group.directories; });
@@ -241,7 +281,7 @@ std::vector<std::string> archive_interruption_message(const StoppedArchive& run,
     forward.add({not_started_options}, name);
   }
   lines.push_back(forward.empty() ? "nothing is left to finish" : "to finish: " + forward.text());
-  if (!forward.empty()) {
+  if (!forward.empty() && !run.directories_from_input) {
     lines.emplace_back(kSameCommandFinishes);
   }
   lines.push_back(backward.empty() ? "nothing to roll back" : "to roll back: " + backward.text());

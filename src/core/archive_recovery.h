@@ -44,7 +44,14 @@ struct StoppedArchive {
   std::int64_t directories = 0;                // named, in all
   std::vector<TouchedDirectory> touched = {};  // in the order given
   std::vector<std::string> not_started = {};   // in the order given
+  // The directories came on standard input (--files0-from=-), so that the
+  // same command run again would not get them again.
+  bool directories_from_input = false;
 };
+
+// The directories a stopped run did not finish (those in progress, then
+// those not started), NUL-terminated, as --files0-from reads them.
+std::string unfinished_list(const StoppedArchive& run);
 
 // The message lines (without the program name) for a stopped run with
 // directory operands: how far it got, then one command that finishes
@@ -86,11 +93,16 @@ struct RollBackLists {
   std::vector<RollBackGroup> groups = {};
   std::vector<std::string> paths = {};
   std::string error = {};  // the reason, when one could not be written
+  // Where the directories came on standard input: the list of those not
+  // finished (unfinished_list), when it could be written.
+  std::optional<std::string> unfinished_path = {};
 };
 
 // The message lines for a stopped run too large to name its directories:
-// how far it got, that the same command with --resume finishes it, and the
-// commands that roll back, each through the list of its group in `lists`.
+// how far it got, that the same command with --resume finishes it (or,
+// where the directories came on standard input, the command that finishes
+// them through their list), and the commands that roll back, each through
+// the list of its group in `lists`.
 std::vector<std::string> archive_interruption_message_by_list(const StoppedArchive& run,
                                                               ShellFamily family,
                                                               const RollBackLists& lists);

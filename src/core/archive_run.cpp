@@ -267,7 +267,8 @@ StoppedArchive stopped_archive(const Options& options, const Archive& archive,
                          .dry_run = options.dry_run,
                          .count_option = count_option_of(options, count_read_once),
                          .naming = options.from,
-                         .directories = static_cast<std::int64_t>(archive.records().size())};
+                         .directories = static_cast<std::int64_t>(archive.records().size()),
+                         .directories_from_input = options.files0_from == "-"};
   for (std::size_t index = 0; index < archive.records().size(); ++index) {
     const Record& record = archive.records()[index];
     const std::string& name = options.directories[index];
@@ -340,6 +341,9 @@ std::optional<std::vector<std::string>> listed_directories(const std::string& li
 // The list a roll-back reads, hidden so that a later `pairconv -- *` where
 // it lies does not take it for a directory to convert.
 constexpr const char* kRollBackListStem = ".pairconv-roll-back";
+// And the one an interrupted run over directories from standard input
+// finishes by.
+constexpr const char* kFinishListStem = ".pairconv-finish";
 
 // The way out of an interrupted run: the commands themselves where they fit
 // a screen, else the same command with --resume and a list a group of
@@ -357,6 +361,18 @@ std::vector<std::string> way_out(const StoppedArchive& stopped, const RunContext
   RollBackLists written{.groups = roll_back_groups(stopped)};
   if (written.groups.size() > kMostGroups) {
     written.groups = roll_back_groups(stopped, true);
+  }
+  // Directories that came on standard input cannot be given again by the
+  // same command: those not finished get a list of their own.
+  if (stopped.directories_from_input && context.name_files != nullptr &&
+      !unfinished_list(stopped).empty()) {
+    std::string path;
+    if (lists
+            .write_new(context.name_files->new_list_directories(), kFinishListStem,
+                       unfinished_list(stopped), path)
+            .empty()) {
+      written.unfinished_path = path;
+    }
   }
   for (const RollBackGroup& group : written.groups) {
     std::string path;
