@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
                                           .write_text = write_text,
                                           .in_is_terminal = standard_input_is_terminal(),
                                           .descriptors_free = descriptors_free,
+                                          .processors = processors_available(),
                                           .err_is_terminal = standard_error_is_terminal(),
                                           .err_terminal = standard_error_terminal()});
   window.keep_open_until_read(status);

@@ -456,9 +456,11 @@ int run_archive(const Options& given, const RunContext& context, Console& consol
   OutputState output;
   console.share_output(output);
   std::size_t jobs = std::min<std::size_t>(
-      directories, options.jobs > 0 ? static_cast<std::size_t>(options.jobs)
-                                    : static_cast<std::size_t>(
-                                          default_jobs(std::thread::hardware_concurrency())));
+      directories, options.jobs > 0
+                       ? static_cast<std::size_t>(options.jobs)
+                       : static_cast<std::size_t>(default_jobs(
+                             context.processors != 0 ? context.processors
+                                                     : std::thread::hardware_concurrency())));
   if (jobs > 1 && context.descriptors_free != nullptr) {
     jobs = std::min(jobs, jobs_within(context.descriptors_free()));
   }

@@ -43,6 +43,9 @@ struct RunContext {
   // would start several jobs, which starts no more than that leaves each
   // enough for; none means no limit worth counting.
   std::size_t (*descriptors_free)() = nullptr;
+  // The processors the process may run on, which the default jobs follow;
+  // 0 when not known (then the machine's).
+  unsigned processors = 0;
   bool err_is_terminal = false;  // where the progress line is drawn
   // What that terminal is now: asked at each redraw, since a window is
   // resized and a job sent to the background while a run goes on.

@@ -29,6 +29,10 @@ void keep_running_when_writes_fail();
 // the largest std::size_t where that is far beyond any run's needs.
 std::size_t descriptors_free();
 
+// The processors this process may run on (its affinity: taskset, a
+// container's CPU set), at least 1.
+unsigned processors_available();
+
 // Whether standard input is a terminal, where someone is to type the count.
 bool standard_input_is_terminal();
 

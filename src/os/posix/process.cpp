@@ -1,12 +1,15 @@
 // Process set-up on POSIX systems.
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <limits>
+#include <thread>
 
 #include "process_setup.h"
 #include "progress.h"
@@ -40,6 +43,17 @@ const Conventions& native_conventions() {
 
 bool standard_input_is_terminal() {
   return ::isatty(STDIN_FILENO) == 1;
+}
+
+unsigned processors_available() {
+#if defined(__linux__)
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) {
+    return static_cast<unsigned>(CPU_COUNT(&allowed));
+  }
+#endif
+  return std::max(1U, std::thread::hardware_concurrency());
 }
 
 std::size_t descriptors_free() {

@@ -3,7 +3,9 @@
 // shellapi.h needs windows.h first.
 #include <shellapi.h>
 
+#include <algorithm>
 #include <limits>
+#include <thread>
 
 #include "process_setup.h"
 #include "progress.h"
@@ -37,6 +39,20 @@ const Conventions& native_conventions() {
 bool standard_input_is_terminal() {
   DWORD mode = 0;
   return ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}
+
+unsigned processors_available() {
+  DWORD_PTR process_mask = 0;
+  DWORD_PTR system_mask = 0;
+  if (::GetProcessAffinityMask(::GetCurrentProcess(), &process_mask, &system_mask) != 0 &&
+      process_mask != 0) {
+    unsigned count = 0;
+    for (; process_mask != 0; process_mask &= process_mask - 1) {
+      ++count;
+    }
+    return count;
+  }
+  return std::max(1U, std::thread::hardware_concurrency());
 }
 
 std::size_t descriptors_free() {
