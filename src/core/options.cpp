@@ -364,9 +364,10 @@ input or given by --count holds for all, --count=auto counts each.
 Exit status:
   0      every rename succeeded and the manifest was written (in every DIR),
            or the --files0-from list named no directory
-  1      a rename failed, the manifest could not be written, or output was
-           lost; with several DIRs, some DIR did not come out clean (the end
-           groups them by reason); with --check, some DIR is not complete
+  1      a rename failed, the manifest could not be written or removed, the
+           final sync failed, or output was lost; with several DIRs, some DIR
+           did not come out clean (the end groups them by reason); with
+           --check, some DIR is not complete
   2      bad usage, no valid count, or another pairconv working in the
            directory; nothing was changed (in any DIR)
   128+N  stopped by signal N (130 for Ctrl-C); the message says how to go on
