@@ -20,6 +20,11 @@ std::vector<std::string> command_line_arguments(int argc, char** argv);
 // receives what was meant for the terminal.
 void ensure_standard_streams_open();
 
+// Whether standard output was closed when the process started. What is
+// written there (a listing) then goes nowhere, and the run says so as it
+// says a write that failed: "write error: Bad file descriptor".
+bool standard_output_closed_at_start();
+
 // Makes a write to a pipe whose reader has gone, or past a file-size limit,
 // fail with an error instead of ending the process, so the work goes on
 // without its listing, and a manifest that cannot be written is reported.

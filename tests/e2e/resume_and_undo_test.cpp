@@ -230,6 +230,23 @@ TEST(Output, AClosedPipeStopsTheListingButNotTheWork) {
   }
 }
 
+// Started with standard output closed, the run does its work; a listing
+// that goes nowhere is said to be lost, as GNU tools say it, and only then.
+TEST(Output, AClosedStandardOutputLosesOnlyTheListingAndSaysSo) {
+  SKIP_ON_WINDOWS("closes a descriptor with the shell");
+  for (const char* options : {"-v -c 2", "-c 2"}) {
+    TempDir dir;
+    make_pairs(dir.path(), 2);
+    const RunResult result = wait_for(start_command(
+        dir.path(),
+        {"sh", "-c", std::string("exec \"$0\" ") + options + " >&-", pairconv_command().front()}));
+    const bool listing = std::string(options).starts_with("-v");
+    EXPECT_EQ(result.status, listing ? 1 : 0) << options;
+    EXPECT_EQ(result.err, listing ? "pairconv: write error: Bad file descriptor\n" : "") << options;
+    EXPECT_EQ(read_tree(dir.path()), converted_tree(2)) << options;
+  }
+}
+
 TEST(Output, MessagesAndListingShareOneLogInTheOrderThingsHappened) {
   TempDir dir;
   make_pairs(dir.path(), 3);

@@ -20,13 +20,22 @@ std::vector<std::string> command_line_arguments(int argc, char** argv) {
   return {argv + (argc > 0 ? 1 : 0), argv + argc};
 }
 
+namespace {
+bool output_closed_at_start = false;
+}  // namespace
+
 void ensure_standard_streams_open() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      output_closed_at_start = output_closed_at_start || fd == STDOUT_FILENO;
       // The lowest free descriptor is `fd` itself, since the ones below are open.
       ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
     }
   }
+}
+
+bool standard_output_closed_at_start() {
+  return output_closed_at_start;
 }
 
 void keep_running_when_writes_fail() {

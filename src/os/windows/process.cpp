@@ -28,6 +28,11 @@ std::vector<std::string> command_line_arguments(int, char**) {
 
 void ensure_standard_streams_open() {}
 
+bool standard_output_closed_at_start() {
+  // A closed standard handle fails each write itself.
+  return false;
+}
+
 void keep_running_when_writes_fail() {
   // A closed pipe makes a write fail on Windows; no signal is involved.
 }
