@@ -280,11 +280,55 @@ std::vector<std::string> archive_interruption_message(const StoppedArchive& run,
   for (const std::string& name : run.not_started) {
     forward.add({not_started_options}, name);
   }
-  lines.push_back(forward.empty() ? "nothing is left to finish" : "to finish: " + forward.text());
+  // A directory no quoting keeps is left out of the commands, and gets its
+  // own steps by hand, run inside it.
+  std::vector<std::string> by_hand;
+  bool finish_by_hand = false;
+  bool roll_back_by_hand = false;
+  const std::string program_inside =
+      kProgram + naming_option_for_shell(run.naming, family).value_or("");
+  const auto say_by_hand = [&](const std::string& name, const std::string& finish,
+                               const std::vector<std::string>& roll_back) {
+    if (quote_for_shell(name, family)) {
+      return;
+    }
+    std::string steps;
+    if (!finish.empty()) {
+      steps += program_inside + finish + " to finish";
+      finish_by_hand = true;
+    }
+    std::string back;
+    for (const std::string& step : roll_back) {
+      back += back.empty() ? "" : " && ";
+      back += program_inside;
+      back += step;
+    }
+    if (!back.empty()) {
+      steps += (steps.empty() ? "" : ", ") + back + " to roll back";
+      roll_back_by_hand = true;
+    }
+    by_hand.push_back("no quoting of " + quoted(name) +
+                      " is safe to paste into this shell, so it is left out of these" +
+                      (steps.empty() ? "" : "; in it, run " + steps));
+  };
+  for (const TouchedDirectory& touched : run.touched) {
+    const PassWayOut steps =
+        pass_way_out(run.undo, touched.count, touched.last_pair_moved, touched.recorded);
+    say_by_hand(touched.name, touched.in_progress ? steps.finish : "",
+                touched.changed ? steps.roll_back : std::vector<std::string>{});
+  }
+  for (const std::string& name : run.not_started) {
+    say_by_hand(name, not_started_options, {});
+  }
+  lines.push_back(!forward.empty() ? "to finish: " + forward.text()
+                  : finish_by_hand ? "to finish: in the directory named below"
+                                   : "nothing is left to finish");
   if (!forward.empty() && !run.directories_from_input) {
     lines.emplace_back(kSameCommandFinishes);
   }
-  lines.push_back(backward.empty() ? "nothing to roll back" : "to roll back: " + backward.text());
+  lines.push_back(!backward.empty()   ? "to roll back: " + backward.text()
+                  : roll_back_by_hand ? "to roll back: in the directory named below"
+                                      : "nothing to roll back");
   if (forward.directory_unquotable()) {
     lines.emplace_back("no quoting of " + quoted(*run.directory) +
                        " is safe to paste into this shell, so run these in that directory");
@@ -292,17 +336,7 @@ std::vector<std::string> archive_interruption_message(const StoppedArchive& run,
   if (const std::string left_out = naming_left_out(run.naming, family); !left_out.empty()) {
     lines.push_back(left_out);
   }
-  const auto say_if_unquotable = [&](const std::string& name) {
-    if (!quote_for_shell(name, family)) {
-      lines.push_back("no quoting of " + quoted(name) +
-                      " is safe to paste into this shell, so it is left out of these; run them "
-                      "in it by hand with --resume");
-    }
-  };
-  for (const TouchedDirectory& touched : run.touched) {
-    say_if_unquotable(touched.name);
-  }
-  std::for_each(run.not_started.begin(), run.not_started.end(), say_if_unquotable);
+  lines.insert(lines.end(), by_hand.begin(), by_hand.end());
   return lines;
 }
 

@@ -214,9 +214,12 @@ TEST(ArchiveInterruptionMessage, FinishesAndRollsBackExactlyWhatItShould) {
        ShellFamily::kWindows,
        {"interrupted after 0 of 2 directories; stopped in 'C:\\data\\%x%' after 1 of 4 renames",
         "to finish: pairconv --resume --count=2 -- \"C:\\data\\b c\"",
-        "or run the same command again with --resume", "nothing to roll back",
+        "or run the same command again with --resume",
+        // Its changes are rolled back by hand, inside it, as they are finished.
+        "to roll back: in the directory named below",
         "no quoting of 'C:\\data\\%x%' is safe to paste into this shell, so it is left out of "
-        "these; run them in it by hand with --resume"}},
+        "these; in it, run pairconv --resume --count=2 to finish, pairconv --undo --resume "
+        "--count=2 to roll back"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(archive_interruption_message(c.run, c.family), c.lines) << c.name;
