@@ -11,6 +11,7 @@
 #include "process_setup.h"
 #include "real_disk.h"
 #include "run.h"
+#include "stop_state.h"
 #include "system_name_files.h"
 #include "system_stop_requests.h"
 
@@ -29,6 +30,9 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   window.introduce(parsed.options);
+  if (parsed.options.dry_run || parsed.options.check) {
+    process_stop_state().set_changes_nothing();
+  }
   SystemStopRequests stop_requests;
   SystemNameFiles name_files;
   const bool dry_run = parsed.options.dry_run;

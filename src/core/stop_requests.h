@@ -14,6 +14,9 @@ inline constexpr const char* kStoppedBeforeAnyChange =
 // the run is, and the way out is the one that always holds.
 inline constexpr const char* kStoppedAgain =
     "pairconv: interrupted again, at once; to finish, run the same command with --resume\n";
+// The same, of a run that changes nothing (a dry run, a check).
+inline constexpr const char* kStoppedAgainNothingChanged =
+    "pairconv: interrupted again, at once; nothing was changed\n";
 
 class StopRequests {
  public:

@@ -1,5 +1,7 @@
 #include "stop_state.h"
 
+#include "stop_requests.h"
+
 namespace pairconv {
 
 StopState::Request StopState::request(int signal) noexcept {
@@ -28,6 +30,10 @@ bool StopState::begin_changes() noexcept {
 int StopState::noted_signal() const noexcept {
   const int state = state_.load();
   return state > 0 ? state : 0;
+}
+
+const char* StopState::again_message() const noexcept {
+  return changes_nothing_.load() ? kStoppedAgainNothingChanged : kStoppedAgain;
 }
 
 StopState& process_stop_state() noexcept {

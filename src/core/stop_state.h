@@ -32,13 +32,21 @@ class StopState {
   // The signal of the request noted since changes began, or 0.
   [[nodiscard]] int noted_signal() const noexcept;
 
+  // Of a run that changes nothing (a dry run, a check): a second request
+  // then says so rather than how to finish.
+  void set_changes_nothing() noexcept { changes_nothing_.store(true); }
+  // What a second request says (kStoppedAgain, or its nothing-changed form).
+  [[nodiscard]] const char* again_message() const noexcept;
+
  private:
   static constexpr int kNoChangeYet = -1;
   static constexpr int kEnding = -2;
   static constexpr int kChanging = 0;
   // A positive value is the signal noted once changes began.
   std::atomic<int> state_{kNoChangeYet};
+  std::atomic<bool> changes_nothing_{false};
   static_assert(std::atomic<int>::is_always_lock_free);
+  static_assert(std::atomic<bool>::is_always_lock_free);
 };
 
 // The process's own, which the system's handler and the run share.

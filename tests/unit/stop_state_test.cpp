@@ -1,5 +1,7 @@
 #include "stop_state.h"
 
+#include "stop_requests.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -30,6 +32,10 @@ TEST(StopState, EachRequestByWhereTheRunStands) {
     EXPECT_TRUE(state.begin_changes()) << "a job beginning after the request still may";
     EXPECT_EQ(state.request(2), Request::kEndAgain);
     EXPECT_EQ(state.noted_signal(), 15) << "the first request is the one noted";
+    EXPECT_STREQ(state.again_message(), kStoppedAgain);
+    // A dry run or a check has nothing to finish.
+    state.set_changes_nothing();
+    EXPECT_STREQ(state.again_message(), kStoppedAgainNothingChanged);
   }
 }
 

@@ -41,7 +41,7 @@ extern "C" void on_stop_request(int signal_number) {
       say(kStoppedBeforeAnyChange);
       break;
     case StopState::Request::kEndAgain:
-      say(kStoppedAgain);
+      say(process_stop_state().again_message());
       break;
     case StopState::Request::kEndAlreadyEnding:
       break;

@@ -46,7 +46,7 @@ BOOL WINAPI on_stop_request(DWORD event) {
     case StopState::Request::kEndAgain:
       // Asked twice: the user means it, and the default handler ends the
       // process.
-      say(kStoppedAgain);
+      say(process_stop_state().again_message());
       return FALSE;
     case StopState::Request::kEndAlreadyEnding:
       return FALSE;
