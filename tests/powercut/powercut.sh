@@ -122,8 +122,8 @@ prepare_row() {
     echo "FS=$fs"
     echo "VARIANT=$variant"
     echo "MARK_PAGE=$((marker / 4096))"
-    ((parts == 2)) && echo "SECOND=1"
-    true
+    # Set in every row's file: init.sh sources them one after another.
+    if ((parts == 2)); then echo "SECOND=1"; else echo "SECOND="; fi
   } > "$dir/env"
 }
 
