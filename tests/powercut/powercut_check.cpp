@@ -14,7 +14,8 @@
 // recover SHAPE STATUS COMMAND (a way out tried in every state); resume
 // SHAPE STATUS COMMAND (what "run the same command again with --resume"
 // is); printed (the run is interrupted, and its message has the way out,
-// tried instead once it returned); sample N and seed N (of the random
+// tried instead once it returned); lists-in DIR (where, from the root,
+// every list the message names must be); sample N and seed N (of the random
 // subsets). Exit status: 0 when every state kept
 // every promise, 1 when one broke, 2 when the check could not be made; with
 // POWERCUT_EXPECT_BROKEN=1 in the environment (the deliberately broken
@@ -83,6 +84,7 @@ struct Workload {
   std::vector<Recovery> recoveries;                        // tried in every state
   Recovery resume;       // what "run the same command again with --resume" means
   bool printed = false;  // the run is interrupted: its message has the way out
+  std::string lists_in;  // where, from the root, the lists the message names are
   std::uint64_t disk_size = 0;
   std::size_t sample = 16;
   std::uint64_t seed = 1;  // POWERCUT_SEED in the environment chooses another sample
@@ -156,6 +158,9 @@ Workload read_workload(const std::string& path) {
       (key == "resume" ? work.resume : work.recoveries.emplace_back()) = recovery;
     } else if (key == "printed") {
       work.printed = true;
+    } else if (key == "lists-in") {
+      need(2);
+      work.lists_in = f[1];
     } else if (key == "sample") {
       need(2);
       work.sample = std::stoull(f[1]);
@@ -467,6 +472,83 @@ std::vector<Recovery> printed_way_out(const Workload& work, const std::string& m
   return ways;
 }
 
+// The lists the printed way out reads (--files0-from=NAME), each a path from
+// the root (the guest's working directory). Each must be in the workload's
+// lists-in directory, and where it names one there must be one.
+std::vector<std::string> named_lists(const Workload& work, const std::vector<Recovery>& ways,
+                                     std::vector<std::string>& broken) {
+  const std::string option = "--files0-from=";
+  std::vector<std::string> lists;
+  for (const Recovery& way : ways) {
+    for (auto at = way.command.find(option); at != std::string::npos;
+         at = way.command.find(option, at + 1)) {
+      std::string name = way.command.substr(at + option.size());
+      if (name.starts_with('\''))
+        name = name.substr(1, name.find('\'', 1) - 1);
+      else
+        name = name.substr(0, name.find(' '));
+      if (name.starts_with('/')) {
+        broken.push_back("the way out names a list outside the guest's filesystems: " + name);
+        continue;
+      }
+      const std::string from_root = fs::path(name).lexically_normal().string();
+      const fs::path where = fs::path(from_root).parent_path();
+      if (!work.lists_in.empty() && (where.empty() ? fs::path(".") : where) != work.lists_in)
+        broken.push_back("the way out names the list '" + name + "', not one in '" + work.lists_in +
+                         "'");
+      lists.push_back(from_root);
+    }
+  }
+  if (!work.lists_in.empty() && lists.empty())
+    broken.push_back("the way out names no list: the row proves nothing of lists");
+  return lists;
+}
+
+// Once the message named them: each list whole, every name in it one of
+// the run's directories, ended by a NUL, and every directory the run
+// changed (a file under its converted name, or a .info) in one of them.
+void check_lists(const Workload& work, const fs::path& root, const std::vector<std::string>& lists,
+                 std::vector<std::string>& broken) {
+  std::set<std::string> listed;
+  bool all_whole = true;
+  for (const std::string& list : lists) {
+    bool ok = false;
+    const std::string contents = read_whole(root / list, ok);
+    const std::string said = "after the message named it, '" + list + "'";
+    all_whole = all_whole && ok && !contents.empty() && contents.back() == '\0';
+    if (!ok) {
+      broken.push_back(said + " is missing");
+    } else if (contents.empty() || contents.back() != '\0') {
+      broken.push_back(said + " is torn: " + shown(contents.substr(0, 200)));
+    } else {
+      for (std::size_t from = 0, end; from < contents.size(); from = end + 1) {
+        end = contents.find('\0', from);
+        listed.insert(contents.substr(from, end - from));
+      }
+    }
+  }
+  for (const Directory& dir : work.directories) {
+    std::vector<std::string> converted{".info"};
+    for (int n = 1; n <= dir.pairs; ++n)
+      converted.insert(converted.end(),
+                       {"." + std::to_string(n) + ".in", "." + std::to_string(n) + ".out"});
+    bool changed = false;
+    for (const std::string& name : converted) {
+      std::error_code error;
+      changed = changed || fs::exists(root / dir.path / name, error);
+      if (error)
+        broken.push_back("cannot look for '" + dir.path + "/" + name + "': " + error.message());
+    }
+    const bool was_listed = listed.erase(dir.path) != 0;
+    if (changed && !was_listed && all_whole)
+      broken.push_back("after the message, no list names '" + dir.path +
+                       "', which the run changed");
+  }
+  for (const std::string& stray : listed)
+    broken.push_back("after the message, a list names " + shown(stray) +
+                     ", no directory of the run");
+}
+
 class Checker {
  public:
   Checker(Workload work, const std::string& log_path, const std::string& base,
@@ -503,8 +585,10 @@ class Checker {
     else if (marks_.status != work_.status)
       broken.push_back("the program returned " + std::to_string(marks_.status) + ", not " +
                        std::to_string(work_.status) + "; it said: " + trimmed(marks_.message));
-    if (work_.printed && marks_.returned != SIZE_MAX)
+    if (work_.printed && marks_.returned != SIZE_MAX) {
       printed_ = printed_way_out(work_, marks_.message, broken);
+      printed_lists_ = named_lists(work_, printed_, broken);
+    }
     // A recorded run that went otherwise than the workload says proves nothing.
     for (const auto& failure : broken)
       std::cout << "FAIL: " << failure << "\n";
@@ -739,6 +823,8 @@ class Checker {
           if (returned && work_.final_state != "none")
             check_shape(work_, root, shape_of(work_.final_state), "after the program returned",
                         broken);
+          if (returned && work_.printed)
+            check_lists(work_, root, printed_lists_, broken);
           if (returned) {
             for (const auto& [name, contents] : work_.files) {
               bool ok = false;
@@ -808,6 +894,7 @@ class Checker {
   std::vector<std::size_t> flushes_after_;  // a flush after this many of those writes
   std::vector<State> states_;
   std::vector<Recovery> printed_;
+  std::vector<std::string> printed_lists_;  // from the root, those the way out reads
   std::atomic<std::size_t> next_{0};
   std::mutex mutex_;
   std::mutex btrfs_devices_;

@@ -101,6 +101,7 @@ EOF
   fact status 143
   fact final none
   fact printed
+  fact lists-in .
   fact resume converted 0 'pairconv -j1 -c 3 --resume -- d*'
   fact recover converted 0 'pairconv -j1 -c 3 --resume -- d*'
 }
