@@ -114,6 +114,8 @@ prepare_row() {
     fact program "$programs/$variant"
     for ((p = 0; p < parts; p++)); do fact partition $((mib + p * size)) "$size"; done
     fact marker "$marker" $((4 * mib))
+    # Where init.sh mounts the first filesystem and runs the workload.
+    fact guest /mnt/a
     "describe_$name"
   )
   {

@@ -15,7 +15,9 @@
 // SHAPE STATUS COMMAND (what "run the same command again with --resume"
 // is); printed (the run is interrupted, and its message has the way out,
 // tried instead once it returned); lists-in DIR (where, from the root,
-// every list the message names must be); sample N and seed N (of the random
+// every list the message names must be); guest DIR (where the guest mounted
+// the first filesystem and ran the workload: a printed name under it is
+// taken to the state's root); sample N and seed N (of the random
 // subsets). Exit status: 0 when every state kept
 // every promise, 1 when one broke, 2 when the check could not be made; with
 // POWERCUT_EXPECT_BROKEN=1 in the environment (the deliberately broken
@@ -85,6 +87,7 @@ struct Workload {
   Recovery resume;       // what "run the same command again with --resume" means
   bool printed = false;  // the run is interrupted: its message has the way out
   std::string lists_in;  // where, from the root, the lists the message names are
+  std::string guest;     // where the guest mounted the root and ran the workload
   std::uint64_t disk_size = 0;
   std::size_t sample = 16;
   std::uint64_t seed = 1;  // POWERCUT_SEED in the environment chooses another sample
@@ -161,6 +164,9 @@ Workload read_workload(const std::string& path) {
     } else if (key == "lists-in") {
       need(2);
       work.lists_in = f[1];
+    } else if (key == "guest") {
+      need(2);
+      work.guest = f[1];
     } else if (key == "sample") {
       need(2);
       work.sample = std::stoull(f[1]);
@@ -175,6 +181,8 @@ Workload read_workload(const std::string& path) {
     work.seed = std::stoull(seed);
   if (work.partitions.empty() || work.marker.size == 0 || work.fs.empty())
     throw std::runtime_error("'" + path + "' names no filesystem, partition or marker");
+  if (!work.guest.empty() && work.guest[0] != '/')
+    throw std::runtime_error("'" + path + "': the guest's directory is not absolute");
   return work;
 }
 
@@ -445,6 +453,20 @@ Marks read_marks(const Workload& work, const WriteLog& log, const std::string& f
   return marks;
 }
 
+// COMMAND, printed in the guest, with each absolute name under the guest's
+// mount point of the root made one from the working directory, which was
+// that mount point: the way out runs from the state's root on the host.
+std::string guest_names_from_root(const Workload& work, std::string command) {
+  if (work.guest.empty())
+    return command;
+  const std::string under = work.guest + "/";
+  for (auto at = command.find(under); at != std::string::npos; at = command.find(under, at + 2)) {
+    if (at == 0 || std::string(" ='\"").find(command[at - 1]) != std::string::npos)
+      command.replace(at, under.size(), "./");
+  }
+  return command;
+}
+
 // The way out the interrupted program printed: "to finish: ..." and "to roll
 // back: ...", each a command, or the instruction to run it again with --resume.
 std::vector<Recovery> printed_way_out(const Workload& work, const std::string& message,
@@ -460,7 +482,7 @@ std::vector<Recovery> printed_way_out(const Workload& work, const std::string& m
       if (at == std::string::npos)
         continue;
       found = true;
-      std::string command = line.substr(at + prefix.size());
+      std::string command = guest_names_from_root(work, line.substr(at + prefix.size()));
       if (command == "run the same command again with --resume")
         ways.push_back(work.resume);
       else

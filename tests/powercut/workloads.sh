@@ -7,7 +7,7 @@
 # Sourced by powercut.sh.
 
 # The workloads whose disk holds a second filesystem, mounted at b.
-two_filesystems="second_fs"
+two_filesystems="second_fs tmpdir_list"
 
 # pairs DIR FROM TO [CONVERTED]: pairs FROM to TO in ROOT/DIR, under their
 # converted names when CONVERTED is 1.
@@ -80,11 +80,12 @@ prepare_list() {
   local i
   for ((i = 1; i <= 200; i++)); do pairs "$(list_dir "$i")" 1 3; done
 }
-describe_list() {
-  local i
-  cat > guest.sh << 'EOF'
-{
-  pairconv -v -j1 -c 3 -- d* &
+# interrupted COMMAND: the guest's commands that run COMMAND, a -v run, and
+# send it SIGTERM on the 13th line of its listing before they read on.
+interrupted() {
+  echo '{'
+  echo "  $1 &"
+  cat << 'EOF'
   echo $! > /tmp/pairconv.pid
   wait $!
   echo $? > /tmp/pairconv.status
@@ -97,13 +98,40 @@ describe_list() {
 }
 exit "$(cat /tmp/pairconv.status)"
 EOF
+}
+# list_facts DIR: what the archive's interrupted run leaves, its lists in DIR.
+list_facts() {
+  local i
   for ((i = 1; i <= 200; i++)); do fact dir "$(list_dir "$i")" 3 3 0; done
   fact status 143
   fact final none
   fact printed
-  fact lists-in .
+  fact lists-in "$1"
   fact resume converted 0 'pairconv -j1 -c 3 --resume -- d*'
   fact recover converted 0 'pairconv -j1 -c 3 --resume -- d*'
+}
+describe_list() {
+  interrupted 'pairconv -v -j1 -c 3 -- d*' > guest.sh
+  list_facts .
+}
+
+# The same archive, run by an ordinary user (uid 1000) in a directory that
+# user cannot write (the first filesystem's root, root's, mode 0755), with
+# $TMPDIR on the second filesystem: the roll-back's list goes there, and
+# that filesystem too must be synced before the message names it. (The way
+# out runs on the host, as root, as every row's does.)
+prepare_tmpdir_list() {
+  prepare_list
+  chown -R 1000:1000 "$root"/d*
+  mkdir -m 1777 "$root/b/tmp"
+}
+describe_tmpdir_list() {
+  {
+    # busybox's su finds the user in /etc/passwd, which the guest has not.
+    echo 'busybox mkdir -p /etc && echo "user:x:1000:1000::/:/bin/sh" > /etc/passwd'
+    interrupted "busybox su -s /bin/sh user -c 'TMPDIR=/mnt/a/b/tmp exec pairconv -v -j1 -c 3 -- d*'"
+  } > guest.sh
+  list_facts b/tmp
 }
 
 # --failed-list: a directory that is not there is the one named in the list,
