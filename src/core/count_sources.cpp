@@ -1,5 +1,6 @@
 #include "count_sources.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 #include <optional>
@@ -102,15 +103,19 @@ bool count_covers_converted_pairs(Disk& disk, Console& console, const SourceNami
   if (!first_converted || count == std::numeric_limits<int>::max()) {
     return true;
   }
-  const std::optional<std::string> beyond = converted(count + 1);
+  // A count of 0 or less leaves every converted pair out.
+  const std::optional<std::string> beyond = converted(std::max(count, 0) + 1);
   if (!beyond) {
     return true;
   }
-  console.error(console.quoted(*first_converted) + " is converted already, and so is " +
-                console.quoted(*beyond) + ", beyond the count of " + with_thousands(count) +
-                " that " + console.quoted(kManifestName) +
-                " would record: to convert the set anew, undo it first (--undo); nothing was "
-                "renamed");
+  const std::string manifest = console.quoted(kManifestName);
+  const std::string what =
+      count <= 0
+          ? ", and a count of " + std::to_string(count) + " would leave it out of " + manifest
+          : ", and so is " + console.quoted(*beyond) + ", beyond the count of " +
+                with_thousands(count) + " that " + manifest + " would record";
+  console.error(console.quoted(*first_converted) + " is converted already" + what +
+                ": to convert the set anew, undo it first (--undo); nothing was renamed");
   reason = "converted already, beyond the count given";
   return false;
 }

@@ -162,8 +162,9 @@ DirectoryOutcome work_in_directory(const Options& options, const DirectoryWork& 
   // rename and still write .info over it; one short of the converted pairs
   // would write a .info that leaves some out (--resume finishes the count
   // it is given: a roll-back gives a set back the .info it had that way).
-  if (!options.undo && options.count_source != CountSource::kAuto && *count > 0 &&
-      (!source_naming_fits(disk, console, options.from, work.conventions.shells, no_count_reason) ||
+  if (!options.undo && options.count_source != CountSource::kAuto &&
+      ((*count > 0 && !source_naming_fits(disk, console, options.from, work.conventions.shells,
+                                          no_count_reason)) ||
        (!options.resume &&
         !count_covers_converted_pairs(disk, console, options.from, *count, no_count_reason)))) {
     return refused(console, no_count_reason);
