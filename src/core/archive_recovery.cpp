@@ -323,7 +323,7 @@ std::vector<std::string> archive_interruption_message(const StoppedArchive& run,
   lines.push_back(!forward.empty() ? "to finish: " + forward.text()
                   : finish_by_hand ? "to finish: in the directory named below"
                                    : "nothing is left to finish");
-  if (!forward.empty() && !run.directories_from_input) {
+  if ((!forward.empty() || finish_by_hand) && !run.directories_from_input) {
     lines.emplace_back(kSameCommandFinishes);
   }
   lines.push_back(!backward.empty()   ? "to roll back: " + backward.text()
