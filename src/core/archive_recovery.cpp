@@ -137,6 +137,12 @@ std::string unfinished_list(const StoppedArchive& run) {
   return names;
 }
 
+std::int64_t unfinished_count(const StoppedArchive& run) {
+  return static_cast<std::int64_t>(run.not_started.size()) +
+         std::count_if(run.touched.begin(), run.touched.end(),
+                       [](const TouchedDirectory& touched) { return touched.in_progress; });
+}
+
 bool fits_a_screen(const std::vector<std::string>& lines) {
   std::size_t characters = 0;
   std::for_each(lines.begin(), lines.end(),
@@ -182,17 +188,14 @@ std::vector<std::string> archive_interruption_message_by_list(const StoppedArchi
   }
   const auto unfinished =
       lists.unfinished_path ? quote_for_shell(*lists.unfinished_path, family) : std::nullopt;
-  if (unfinished_list(run).empty()) {
+  const std::int64_t left = unfinished_count(run);
+  if (left == 0) {
     lines.emplace_back("nothing is left to finish");
   } else if (unfinished) {
     lines.push_back("to finish: " + program_in(run.directory, run.naming, family) +
                     (run.undo ? " --undo" : "") + " --resume" +
                     (run.count_option.empty() ? "" : " " + run.count_option) +
                     " --files0-from=" + *unfinished);
-    const auto left =
-        static_cast<std::int64_t>(run.not_started.size()) +
-        std::count_if(run.touched.begin(), run.touched.end(),
-                      [](const TouchedDirectory& touched) { return touched.in_progress; });
     // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "(" + string.
     std::string listed(1, '(');
     listed += quoted(*lists.unfinished_path) + " lists " +

@@ -50,8 +50,10 @@ struct StoppedArchive {
 };
 
 // The directories a stopped run did not finish (those in progress, then
-// those not started), NUL-terminated, as --files0-from reads them.
+// those not started), NUL-terminated, as --files0-from reads them; and how
+// many they are.
 std::string unfinished_list(const StoppedArchive& run);
+std::int64_t unfinished_count(const StoppedArchive& run);
 
 // The message lines (without the program name) for a stopped run with
 // directory operands: how far it got, then one command that finishes

@@ -365,7 +365,7 @@ std::vector<std::string> way_out(const StoppedArchive& stopped, const RunContext
   // Directories that came on standard input cannot be given again by the
   // same command: those not finished get a list of their own.
   if (stopped.directories_from_input && context.name_files != nullptr &&
-      !unfinished_list(stopped).empty()) {
+      unfinished_count(stopped) > 0) {
     std::string path;
     if (lists
             .write_new(context.name_files->new_list_directories(), kFinishListStem,
