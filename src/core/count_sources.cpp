@@ -46,17 +46,22 @@ std::optional<int> count_from_directory(Disk& disk, Direction direction, bool re
   return std::nullopt;
 }
 
+namespace {
+
+// Whether the working directory holds `name`, in whatever form.
+bool is_here(Disk& disk, const char* name) {
+  FileIdentity identity;
+  return !disk.is_not_found(disk.identify(name, identity));
+}
+
+}  // namespace
+
 bool source_naming_fits(Disk& disk, Console& console, const SourceNaming& naming,
                         ShellFamily family, std::string& reason) {
   const PairNames first(1, naming);
   const auto here = [&](Role role) {
-    for (const Direction direction : {Direction::kConvert, Direction::kUndo}) {
-      FileIdentity identity;
-      if (!disk.is_not_found(disk.identify(first.source(direction, role), identity))) {
-        return true;
-      }
-    }
-    return false;
+    return is_here(disk, first.source(Direction::kConvert, role)) ||
+           is_here(disk, first.source(Direction::kUndo, role));
   };
   const bool input_here = here(Role::kInput);
   const bool answer_here = here(Role::kAnswer);
@@ -84,20 +89,16 @@ bool count_covers_converted_pairs(Disk& disk, Console& console, const SourceNami
   // The converted name of `pair` that is here, if any.
   const auto converted = [&](int pair) -> std::optional<std::string> {
     const PairNames names(pair, naming);
-    for (const Role role : {Role::kInput, Role::kAnswer}) {
-      FileIdentity identity;
-      if (!disk.is_not_found(disk.identify(names.source(Direction::kUndo, role), identity))) {
-        return names.source(Direction::kUndo, role);
-      }
-    }
-    return std::nullopt;
+    const char* input = names.source(Direction::kUndo, Role::kInput);
+    const char* answer = names.source(Direction::kUndo, Role::kAnswer);
+    return is_here(disk, input)    ? std::optional<std::string>(input)
+           : is_here(disk, answer) ? std::optional<std::string>(answer)
+                                   : std::nullopt;
   };
   const PairNames first(1, naming);
-  for (const Role role : {Role::kInput, Role::kAnswer}) {
-    FileIdentity identity;
-    if (!disk.is_not_found(disk.identify(first.source(Direction::kConvert, role), identity))) {
-      return true;
-    }
+  if (is_here(disk, first.source(Direction::kConvert, Role::kInput)) ||
+      is_here(disk, first.source(Direction::kConvert, Role::kAnswer))) {
+    return true;
   }
   const std::optional<std::string> first_converted = converted(1);
   if (!first_converted || count == std::numeric_limits<int>::max()) {
